@@ -1,0 +1,75 @@
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <thread>
+
+#include "options.h"
+#include "pp/core/log.h"
+#include "pp/core/preferences.h"
+#include "pp/core/world.h"
+#include "pp/storage/files.h"
+#include "scenes.h"
+
+namespace {
+
+bool HasDisplay() {
+  const char* x = std::getenv("DISPLAY");
+  const char* w = std::getenv("WAYLAND_DISPLAY");
+  return (x && *x) || (w && *w);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace pp;
+  const auto parsed = app::ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
+  if (!parsed.options) {
+    std::fputs(parsed.output.c_str(), parsed.exitCode == 0 ? stdout : stderr);
+    return parsed.exitCode;
+  }
+  app::Options opt = *parsed.options;
+  if (!opt.headless && !HasDisplay()) {
+    log::Info("no display found: running headless");
+    opt.headless = true;
+  }
+
+  const auto dataDir = opt.dataDir.empty() ? storage::DefaultDataFolder() : opt.dataDir;
+  std::string error;
+  if (!storage::EnsureFolder(dataDir, &error)) {
+    std::fprintf(stderr, "pebble-pals: %s\n", error.c_str());
+    return 1;
+  }
+  Preferences prefs(dataDir / "preferences.json");
+  World world(WorldOptions{opt.seed, &prefs, nullptr});
+  app::RegisterAllScenes(world);
+
+  if (opt.listScenes) {
+    for (const auto& name : world.SceneNames()) std::printf("%s\n", name.c_str());
+    return 0;
+  }
+  const std::string first = opt.scene.empty() ? app::FirstScene() : opt.scene;
+  if (!world.HasScene(first)) {
+    std::fprintf(stderr, "pebble-pals: no scene named '%s' (see --list-scenes)\n", first.c_str());
+    return 2;
+  }
+  world.LoadSceneNow(first);
+
+  if (opt.headless) {
+    // Headless runs are deterministic: every frame advances the clock by one 60 Hz frame.
+    const int frames = opt.frames < 0 ? 600 : opt.frames;
+    for (int i = 0; i < frames; ++i) world.Frame(1.0 / 60.0);
+  } else {
+    using Clock = std::chrono::steady_clock;
+    auto last = Clock::now();
+    for (int i = 0; opt.frames < 0 || i < opt.frames; ++i) {
+      const auto now = Clock::now();
+      world.Frame(std::chrono::duration<double>(now - last).count());
+      last = now;
+      const int fps = world.screen().targetFrameRate > 0 ? world.screen().targetFrameRate : 60;
+      std::this_thread::sleep_until(now + std::chrono::microseconds(1'000'000 / fps));
+    }
+  }
+  if (!prefs.Save()) return 1;
+  return 0;
+}

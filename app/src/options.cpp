@@ -1,0 +1,87 @@
+#include "options.h"
+
+#include <charconv>
+
+namespace pp::app {
+namespace {
+
+bool ParseInt(const std::string& s, long long& out) {
+  const auto r = std::from_chars(s.data(), s.data() + s.size(), out);
+  return r.ec == std::errc{} && r.ptr == s.data() + s.size();
+}
+
+}  // namespace
+
+std::string VersionText() { return std::string("pebble-pals ") + PP_VERSION + "\n"; }
+
+std::string HelpText() {
+  return "Usage: pebble-pals [OPTIONS]\n"
+         "\n"
+         "Pebble Pals: physiotherapy exercise games for children, played in front of a webcam.\n"
+         "\n"
+         "Options:\n"
+         "  --help                 show this text and exit\n"
+         "  --version              show the version and exit\n"
+         "  --data-dir DIR         folder for workouts, preferences and other data\n"
+         "                         (default: $XDG_DATA_HOME/pebble-pals)\n"
+         "  --headless             run without a window (no display needed)\n"
+         "  --frames N             stop after N frames\n"
+         "  --scene NAME           start in the scene NAME instead of the first scene\n"
+         "  --list-scenes          print the names of all scenes and exit\n"
+         "  --screenshot-dir DIR   save rendered frames as PNG files in DIR\n"
+         "  --screenshot-every N   with --screenshot-dir: save every Nth frame (default 1)\n"
+         "  --seed N               seed the random source (for reproducible runs)\n";
+}
+
+ParseResult ParseOptions(const std::vector<std::string>& args) {
+  Options o;
+  auto fail = [](std::string msg) {
+    ParseResult r;
+    r.exitCode = 2;
+    r.output = "pebble-pals: " + msg + "\nTry 'pebble-pals --help'.\n";
+    return r;
+  };
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= args.size()) return false;
+      out = args[++i];
+      return true;
+    };
+    std::string v;
+    long long n = 0;
+    if (a == "--help" || a == "-h") {
+      return ParseResult{std::nullopt, 0, HelpText()};
+    } else if (a == "--version") {
+      return ParseResult{std::nullopt, 0, VersionText()};
+    } else if (a == "--headless") {
+      o.headless = true;
+    } else if (a == "--list-scenes") {
+      o.listScenes = true;
+    } else if (a == "--data-dir") {
+      if (!value(v) || v.empty()) return fail("--data-dir needs a folder");
+      o.dataDir = v;
+    } else if (a == "--frames") {
+      if (!value(v) || !ParseInt(v, n) || n < 0 || n > 1'000'000'000) return fail("--frames needs a whole number >= 0");
+      o.frames = static_cast<int>(n);
+    } else if (a == "--scene") {
+      if (!value(v) || v.empty()) return fail("--scene needs a scene name");
+      o.scene = v;
+    } else if (a == "--screenshot-dir") {
+      if (!value(v) || v.empty()) return fail("--screenshot-dir needs a folder");
+      o.screenshotDir = v;
+    } else if (a == "--screenshot-every") {
+      if (!value(v) || !ParseInt(v, n) || n < 1 || n > 1'000'000) return fail("--screenshot-every needs a whole number >= 1");
+      o.screenshotEvery = static_cast<int>(n);
+    } else if (a == "--seed") {
+      if (!value(v) || !ParseInt(v, n) || n < 0) return fail("--seed needs a whole number >= 0");
+      o.seed = static_cast<uint64_t>(n);
+    } else {
+      return fail("unknown option '" + a + "'");
+    }
+  }
+  if (!o.screenshotDir.empty() && o.screenshotEvery == 0) o.screenshotEvery = 1;
+  return ParseResult{o, 0, {}};
+}
+
+}  // namespace pp::app

@@ -1,0 +1,32 @@
+// Command line of the pebble-pals executable.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace pp::app {
+
+struct Options {
+  std::filesystem::path dataDir;  // empty: the default data folder
+  bool headless = false;
+  int frames = -1;  // -1: run until the window closes (headless: until stopped)
+  std::string scene;  // empty: the first scene
+  bool listScenes = false;
+  std::filesystem::path screenshotDir;
+  int screenshotEvery = 0;
+  uint64_t seed = 0;
+};
+
+struct ParseResult {
+  std::optional<Options> options;  // nullopt: exit with `exitCode` after printing `output`
+  int exitCode = 0;
+  std::string output;
+};
+
+ParseResult ParseOptions(const std::vector<std::string>& args);
+std::string HelpText();
+std::string VersionText();
+
+}  // namespace pp::app
