@@ -107,7 +107,7 @@ void World::SwitchScene(const std::string& requested) {
   pendingScene_.clear();
   auto it = scenes_.find(name);
   if (it == scenes_.end()) return;
-  for (auto& s : systems_) s->OnSceneUnloading(*this);
+  ForEachSystem([&](System& s) { s.OnSceneUnloading(*this); });
   for (auto& o : objects_) {
     if (!o->persistent()) o->pendingDestroy_ = true;
   }
@@ -122,7 +122,7 @@ void World::SwitchScene(const std::string& requested) {
       log::Error("scene '", name, "' failed to build: ", e.what());
     }
   }
-  for (auto& s : systems_) s->OnSceneLoaded(*this);
+  ForEachSystem([&](System& s) { s.OnSceneLoaded(*this); });
   onSceneLoaded.Trigger(activeScene_);
 }
 
@@ -421,7 +421,7 @@ void World::Frame(double realSeconds) {
   time_.deltaTime_ = static_cast<float>(clamped * time_.timeScale_);
   time_.time_ += time_.deltaTime_;
 
-  for (auto& s : systems_) s->OnFrameStart(*this);
+  ForEachSystem([&](System& s) { s.OnFrameStart(*this); });
 
   time_.fixedAccumulator_ += time_.deltaTime_;
   const double step = time_.fixedDeltaTime_;
@@ -430,7 +430,7 @@ void World::Frame(double realSeconds) {
     time_.fixedTime_ += step;
     ++fixedStepCount_;
     time_.inFixedStep_ = true;
-    for (auto& s : systems_) s->OnFixedStep(*this);
+    ForEachSystem([&](System& s) { s.OnFixedStep(*this); });
     for (size_t i = 0, n = behaviours_.size(); i < n; ++i) {
       Behaviour* b = behaviours_[i];
       if (b->running_ && b->started_ && !b->object().pendingDestroy_) Guard(*b, "fixed step", [&] { b->OnFixedStep(); });
@@ -459,7 +459,7 @@ void World::Frame(double realSeconds) {
     if (b->running_ && b->started_ && !b->object().pendingDestroy_) Guard(*b, "late update", [&] { b->OnLateUpdate(); });
   }
 
-  for (auto& s : systems_) s->OnRender(*this);
+  ForEachSystem([&](System& s) { s.OnRender(*this); });
 
   EndOfFrame();
   ++time_.frameCount_;

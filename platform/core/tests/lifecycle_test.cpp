@@ -147,3 +147,29 @@ TEST_F(LifecycleTest, TemplatesBuildTreesAndFixedStepsFollowScaledTime) {
 
 }  // namespace
 }  // namespace pp
+
+namespace pp {
+namespace {
+
+struct LateSystem : System {
+  int frames = 0;
+  void OnFrameStart(World&) override { ++frames; }
+};
+struct AddingSystem : System {
+  void OnFrameStart(World& w) override {
+    if (!w.GetSystem<LateSystem>()) w.AddSystem<LateSystem>();
+  }
+};
+
+TEST(Systems, ASystemAddedDuringAPhaseJoinsThatPhaseSafely) {
+  World world;
+  world.AddSystem<AddingSystem>();
+  world.Frame(0.016);
+  ASSERT_NE(world.GetSystem<LateSystem>(), nullptr);
+  EXPECT_EQ(world.GetSystem<LateSystem>()->frames, 1);
+  world.Frame(0.016);
+  EXPECT_EQ(world.GetSystem<LateSystem>()->frames, 2);
+}
+
+}  // namespace
+}  // namespace pp

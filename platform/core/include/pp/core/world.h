@@ -188,6 +188,12 @@ class World {
   void TearDownBehaviour(Behaviour& b);
   template <class F>
   void Guard(Behaviour& b, const char* what, F&& fn);
+  /// By index, so a system added from inside a callback (a behaviour lazily creating its
+  /// service) neither invalidates the walk nor is skipped: it joins the current phase.
+  template <class F>
+  void ForEachSystem(F&& fn) {
+    for (size_t i = 0; i < systems_.size(); ++i) fn(*systems_[i]);
+  }
 
   std::map<std::string, SceneBuilder, std::less<>> scenes_;
   std::string activeScene_;
