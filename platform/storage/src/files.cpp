@@ -46,6 +46,11 @@ fs::path DefaultDataFolder() {
   return fs::path(home && *home ? home : ".") / ".local" / "share" / "pebble-pals";
 }
 
+fs::path AssetsFolder() {
+  if (const char* env = std::getenv("PEBBLE_PALS_ASSETS"); env && *env) return env;
+  return fs::path(PP_ASSETS_DIR);
+}
+
 bool EnsureFolder(const fs::path& folder, std::string* error) {
   std::error_code ec;
   fs::create_directories(folder, ec);

@@ -64,6 +64,10 @@ TEST_F(FilesTest, DefaultDataFolderFollowsXdg) {
   else ::unsetenv("XDG_DATA_HOME");
 }
 
+TEST_F(FilesTest, AssetsFolderHoldsTheTermTables) {
+  EXPECT_TRUE(fs::is_directory(AssetsFolder() / "l10n")) << AssetsFolder();
+}
+
 // A writer killed at a random moment must leave the old or the new content, nothing else.
 TEST_F(FilesTest, KillDuringRepeatedReplacesLeavesOldOrNew) {
   const fs::path f = dir_ / "data.bin";

@@ -17,6 +17,11 @@ namespace pp::storage {
 /// ~/.local/share/pebble-pals. Not created here.
 std::filesystem::path DefaultDataFolder();
 
+/// The folder of the application's read-only assets (sprites, sounds, term tables, models
+/// are elsewhere): $PEBBLE_PALS_ASSETS when set, else the source tree's assets/ folder the
+/// build was configured from.
+std::filesystem::path AssetsFolder();
+
 /// Creates the folder (and parents). Returns false and fills `error` on failure.
 bool EnsureFolder(const std::filesystem::path& folder, std::string* error = nullptr);
 
