@@ -8,6 +8,8 @@
 #include "pp/core/log.h"
 #include "pp/core/preferences.h"
 #include "pp/core/world.h"
+#include "pp/l10n/localization.h"
+#include "pp/l10n/system_language.h"
 #include "pp/storage/files.h"
 #include "scenes.h"
 
@@ -42,6 +44,8 @@ int main(int argc, char** argv) {
   }
   Preferences prefs(dataDir / "preferences.json");
   World world(WorldOptions{opt.seed, &prefs, nullptr});
+  auto& l10n = world.AddSystem<l10n::Localization>(storage::AssetsFolder() / "l10n");
+  l10n.BindPreferences(&world.preferences(), l10n::DetectSystemLanguage());
   app::RegisterAllScenes(world);
 
   if (opt.listScenes) {
