@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "options.h"
+#include "pp/analytics/client.h"
 #include "pp/core/log.h"
 #include "pp/core/preferences.h"
 #include "pp/core/world.h"
@@ -57,6 +58,15 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "pebble-pals: no scene named '%s' (see --list-scenes)\n", first.c_str());
     return 2;
   }
+
+  // Usage analytics: events wait in the data folder; they are only sent when an endpoint and
+  // a token are configured, and never after the family opted out.
+  analytics::ClientOptions analyticsOptions;
+  analyticsOptions.dataFolder = dataDir;
+  analyticsOptions.endpoint = analytics::LoadEndpoint(dataDir);
+  analyticsOptions.optedOut = prefs.GetInt("OptOutTracking", 0) == 1;
+  world.AddSystem<analytics::Client>(std::move(analyticsOptions));
+
   world.LoadSceneNow(first);
 
   if (opt.headless) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "options.h"
+#include "pp/testsupport/shared_data.h"
 
 namespace pp::app {
 namespace {
@@ -56,6 +57,30 @@ TEST(App, HelpVersionAndAHeadlessRun) {
   auto bad = RunApp("--frobnicate");
   EXPECT_EQ(bad.exitCode, 2);
   fs::remove_all(data);
+}
+
+TEST(App, AHeadlessRunWithoutAnAnalyticsEndpointOpensNoNetworkConnection) {
+  if (std::system("command -v strace > /dev/null 2>&1") != 0) {
+    if (testsupport::RunningUnderCi()) FAIL() << "strace is missing (scripts/debian-packages.txt lists it)";
+    GTEST_SKIP() << "strace is not installed";
+  }
+  const fs::path data = fs::temp_directory_path() / ("pp-app-net-" + std::to_string(::getpid()));
+  const fs::path trace = data.string() + ".trace";
+  // LeakSanitizer cannot run under ptrace; the leak check is not what this test is about.
+  const std::string cmd = "env -u PEBBLE_PALS_ANALYTICS_ENDPOINT -u PEBBLE_PALS_ANALYTICS_TOKEN "
+                          "ASAN_OPTIONS=detect_leaks=0 strace -f -qq -e trace=connect -o " + trace.string() + " " +
+                          PP_APP_EXE + " --headless --frames 300 --data-dir " + data.string() + " > /dev/null 2>&1";
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+  std::string connects;
+  if (FILE* f = std::fopen(trace.c_str(), "r")) {
+    std::array<char, 4096> buf{};
+    while (size_t n = std::fread(buf.data(), 1, buf.size(), f)) connects.append(buf.data(), n);
+    std::fclose(f);
+  }
+  EXPECT_EQ(connects.find("AF_INET"), std::string::npos) << connects;  // also AF_INET6
+  EXPECT_TRUE(fs::exists(data / "analytics-queue.json"));  // the client ran and queued locally
+  fs::remove_all(data);
+  fs::remove(trace);
 }
 
 }  // namespace
