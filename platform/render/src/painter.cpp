@@ -1,0 +1,326 @@
+#include "pp/render/painter.h"
+
+#include <cairo.h>
+#include <pango/pangocairo.h>
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "cairo_util.h"
+#include "pp/render/frame.h"
+#include "pp/render/sprite.h"
+#include "pp/render/text.h"
+
+namespace pp {
+
+using detail::ToByte;
+
+Affine2 Affine2::Rotate(double radians) {
+  const double c = std::cos(radians), s = std::sin(radians);
+  return {c, s, -s, c, 0, 0};
+}
+
+Affine2 Affine2::Inverse() const {
+  const double det = Determinant();
+  if (std::abs(det) < 1e-12) return {};
+  const double ia = d / det, ib = -b / det, ic = -c / det, id = a / det;
+  return {ia, ib, ic, id, -(ia * e + ic * f), -(ib * e + id * f)};
+}
+
+struct Painter::Impl {
+  cairo_t* cr = nullptr;
+  int width = 0;
+  int height = 0;
+  float opacity = 1.0f;
+  std::vector<float> opacityStack;
+
+  void SetColor(Color c) const { cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a * opacity); }
+  void RoundedRectPath(const Rect& r, float radius) const {
+    const double rad = std::max(0.0, std::min<double>(radius, std::min(std::abs(r.width), std::abs(r.height)) * 0.5));
+    if (rad <= 0.0) {
+      cairo_rectangle(cr, r.x, r.y, r.width, r.height);
+      return;
+    }
+    const double x0 = r.x, y0 = r.y, x1 = r.x + r.width, y1 = r.y + r.height;
+    const double h = std::numbers::pi / 2;
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, x1 - rad, y0 + rad, rad, -h, 0);
+    cairo_arc(cr, x1 - rad, y1 - rad, rad, 0, h);
+    cairo_arc(cr, x0 + rad, y1 - rad, rad, h, 2 * h);
+    cairo_arc(cr, x0 + rad, y0 + rad, rad, 2 * h, 3 * h);
+    cairo_close_path(cr);
+  }
+  /// Paints `surface` (w x h pixels) mapped onto `dest` in user space.
+  void PaintSurface(cairo_surface_t* surface, int w, int h, const Rect& dest, float alpha, bool flipX, bool flipY,
+                    const Rect* uv = nullptr) const {
+    if (w <= 0 || h <= 0 || dest.width == 0 || dest.height == 0 || alpha <= 0.0f) return;
+    cairo_save(cr);
+    cairo_translate(cr, dest.x, dest.y);
+    Rect src = uv ? Rect{uv->x * w, uv->y * h, uv->width * w, uv->height * h} : Rect{0, 0, float(w), float(h)};
+    if (src.width == 0 || src.height == 0) {
+      cairo_restore(cr);
+      return;
+    }
+    cairo_rectangle(cr, 0, 0, dest.width, dest.height);
+    cairo_clip(cr);
+    cairo_scale(cr, dest.width / src.width, dest.height / src.height);
+    if (flipX) {
+      cairo_translate(cr, src.width, 0);
+      cairo_scale(cr, -1, 1);
+    }
+    if (flipY) {
+      cairo_translate(cr, 0, src.height);
+      cairo_scale(cr, 1, -1);
+    }
+    cairo_translate(cr, -src.x, -src.y);
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    const bool unit = m.xy == 0 && m.yx == 0 && std::abs(m.xx - 1) < 0.02 && std::abs(m.yy - 1) < 0.02;
+    if (unit) {
+      // Pixel-aligned blit: the fast path of the rasteriser and crisp edges.
+      cairo_matrix_init_translate(&m, std::round(m.x0), std::round(m.y0));
+      cairo_set_matrix(cr, &m);
+    }
+    cairo_set_source_surface(cr, surface, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), unit ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
+    cairo_pattern_set_extend(cairo_get_source(cr), uv ? CAIRO_EXTEND_PAD : CAIRO_EXTEND_NONE);
+    if (alpha >= 1.0f)
+      cairo_paint(cr);
+    else
+      cairo_paint_with_alpha(cr, alpha);
+    cairo_restore(cr);
+  }
+};
+
+Painter::Painter(FrameBuffer& frame) : impl_(std::make_unique<Impl>()) {
+  impl_->cr = cairo_create(static_cast<cairo_surface_t*>(frame.native()));
+  impl_->width = frame.width();
+  impl_->height = frame.height();
+  cairo_set_antialias(impl_->cr, CAIRO_ANTIALIAS_GOOD);
+}
+
+Painter::~Painter() {
+  cairo_surface_flush(cairo_get_target(impl_->cr));
+  cairo_destroy(impl_->cr);
+}
+
+int Painter::width() const { return impl_->width; }
+int Painter::height() const { return impl_->height; }
+void* Painter::native() const { return impl_->cr; }
+
+void Painter::Save() {
+  cairo_save(impl_->cr);
+  impl_->opacityStack.push_back(impl_->opacity);
+}
+void Painter::Restore() {
+  if (impl_->opacityStack.empty()) return;  // unbalanced Restore: ignore rather than corrupt
+  cairo_restore(impl_->cr);
+  impl_->opacity = impl_->opacityStack.back();
+  impl_->opacityStack.pop_back();
+}
+void Painter::SetTransform(const Affine2& m) {
+  const cairo_matrix_t c = detail::ToCairo(m);
+  cairo_set_matrix(impl_->cr, &c);
+}
+void Painter::Transform(const Affine2& m) {
+  const cairo_matrix_t c = detail::ToCairo(m);
+  cairo_transform(impl_->cr, &c);
+}
+Affine2 Painter::transform() const {
+  cairo_matrix_t c;
+  cairo_get_matrix(impl_->cr, &c);
+  return detail::FromCairo(c);
+}
+void Painter::MultiplyOpacity(float alpha) { impl_->opacity *= std::clamp(alpha, 0.0f, 1.0f); }
+float Painter::opacity() const { return impl_->opacity; }
+
+void Painter::ClipRect(const Rect& r) {
+  cairo_rectangle(impl_->cr, r.x, r.y, r.width, r.height);
+  cairo_clip(impl_->cr);
+}
+void Painter::ClipPie(Vec2 center, float radius, double start, double sweep) {
+  cairo_t* cr = impl_->cr;
+  cairo_move_to(cr, center.x, center.y);
+  if (sweep >= 0)
+    cairo_arc(cr, center.x, center.y, radius, start, start + sweep);
+  else
+    cairo_arc_negative(cr, center.x, center.y, radius, start, start + sweep);
+  cairo_close_path(cr);
+  cairo_clip(cr);
+}
+
+void Painter::Clear(Color c) {
+  cairo_t* cr = impl_->cr;
+  cairo_save(cr);
+  cairo_reset_clip(cr);
+  cairo_identity_matrix(cr);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a);
+  cairo_paint(cr);
+  cairo_restore(cr);
+}
+
+void Painter::FillRect(const Rect& r, Color c) {
+  if (c.a * impl_->opacity <= 0) return;
+  cairo_rectangle(impl_->cr, r.x, r.y, r.width, r.height);
+  impl_->SetColor(c);
+  cairo_fill(impl_->cr);
+}
+void Painter::FillRoundedRect(const Rect& r, float radius, Color c) {
+  if (c.a * impl_->opacity <= 0) return;
+  impl_->RoundedRectPath(r, radius);
+  impl_->SetColor(c);
+  cairo_fill(impl_->cr);
+}
+void Painter::StrokeRoundedRect(const Rect& r, float radius, float lineWidth, Color c) {
+  if (c.a * impl_->opacity <= 0) return;
+  impl_->RoundedRectPath(r, radius);
+  impl_->SetColor(c);
+  cairo_set_line_width(impl_->cr, lineWidth);
+  cairo_stroke(impl_->cr);
+}
+void Painter::FillCircle(Vec2 center, float radius, Color c) {
+  if (c.a * impl_->opacity <= 0 || radius <= 0) return;
+  cairo_new_sub_path(impl_->cr);
+  cairo_arc(impl_->cr, center.x, center.y, radius, 0, 2 * std::numbers::pi);
+  impl_->SetColor(c);
+  cairo_fill(impl_->cr);
+}
+void Painter::StrokeCircle(Vec2 center, float radius, float lineWidth, Color c) {
+  if (c.a * impl_->opacity <= 0 || radius <= 0) return;
+  cairo_new_sub_path(impl_->cr);
+  cairo_arc(impl_->cr, center.x, center.y, radius, 0, 2 * std::numbers::pi);
+  impl_->SetColor(c);
+  cairo_set_line_width(impl_->cr, lineWidth);
+  cairo_stroke(impl_->cr);
+}
+void Painter::FillPolygon(std::span<const Vec2> points, Color c) {
+  if (points.size() < 3 || c.a * impl_->opacity <= 0) return;
+  cairo_move_to(impl_->cr, points[0].x, points[0].y);
+  for (size_t i = 1; i < points.size(); ++i) cairo_line_to(impl_->cr, points[i].x, points[i].y);
+  cairo_close_path(impl_->cr);
+  impl_->SetColor(c);
+  cairo_fill(impl_->cr);
+}
+void Painter::Line(Vec2 a, Vec2 b, float width, Color c, LineCap cap) {
+  if (c.a * impl_->opacity <= 0) return;
+  cairo_t* cr = impl_->cr;
+  cairo_set_line_cap(cr, cap == LineCap::Round ? CAIRO_LINE_CAP_ROUND : CAIRO_LINE_CAP_BUTT);
+  cairo_set_line_width(cr, width);
+  cairo_move_to(cr, a.x, a.y);
+  cairo_line_to(cr, b.x, b.y);
+  impl_->SetColor(c);
+  cairo_stroke(cr);
+}
+void Painter::Polyline(std::span<const Vec2> points, float width, Color c) {
+  if (points.size() < 2 || c.a * impl_->opacity <= 0) return;
+  cairo_t* cr = impl_->cr;
+  cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+  cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+  cairo_set_line_width(cr, width);
+  cairo_move_to(cr, points[0].x, points[0].y);
+  for (size_t i = 1; i < points.size(); ++i) cairo_line_to(cr, points[i].x, points[i].y);
+  impl_->SetColor(c);
+  cairo_stroke(cr);
+}
+
+void Painter::FillTriangle(const Vec2 p[3], const Color c[3]) {
+  cairo_t* cr = impl_->cr;
+  if (c[0] == c[1] && c[1] == c[2]) {
+    FillPolygon(std::span<const Vec2>(p, 3), c[0]);
+    return;
+  }
+  cairo_pattern_t* mesh = cairo_pattern_create_mesh();
+  cairo_mesh_pattern_begin_patch(mesh);
+  cairo_mesh_pattern_move_to(mesh, p[0].x, p[0].y);
+  cairo_mesh_pattern_line_to(mesh, p[1].x, p[1].y);
+  cairo_mesh_pattern_line_to(mesh, p[2].x, p[2].y);
+  const float o = impl_->opacity;
+  for (int i = 0; i < 3; ++i) cairo_mesh_pattern_set_corner_color_rgba(mesh, i, c[i].r, c[i].g, c[i].b, c[i].a * o);
+  cairo_mesh_pattern_set_corner_color_rgba(mesh, 3, c[0].r, c[0].g, c[0].b, c[0].a * o);
+  cairo_mesh_pattern_end_patch(mesh);
+  cairo_move_to(cr, p[0].x, p[0].y);
+  cairo_line_to(cr, p[1].x, p[1].y);
+  cairo_line_to(cr, p[2].x, p[2].y);
+  cairo_close_path(cr);
+  cairo_set_source(cr, mesh);
+  cairo_fill(cr);
+  cairo_pattern_destroy(mesh);
+}
+
+void Painter::TexturedTriangle(const Vec2 p[3], const Vec2 uv[3], const Texture& texture, Color tint) {
+  if (texture.empty()) return;
+  cairo_t* cr = impl_->cr;
+  // Map texture pixels to user space: solve the affine map taking the uv triangle (in
+  // pixels) onto p.
+  const double w = texture.width(), h = texture.height();
+  const double u0 = uv[0].x * w, v0 = uv[0].y * h, u1 = uv[1].x * w, v1 = uv[1].y * h, u2 = uv[2].x * w,
+               v2 = uv[2].y * h;
+  const Affine2 fromUv{u1 - u0, v1 - v0, u2 - u0, v2 - v0, u0, v0};  // unit triangle -> uv
+  const Affine2 toUser{p[1].x - p[0].x, p[1].y - p[0].y, p[2].x - p[0].x, p[2].y - p[0].y, p[0].x, p[0].y};
+  if (std::abs(fromUv.Determinant()) < 1e-9) return;
+  const Affine2 uvToUser = toUser * fromUv.Inverse();
+  cairo_save(cr);
+  cairo_move_to(cr, p[0].x, p[0].y);
+  cairo_line_to(cr, p[1].x, p[1].y);
+  cairo_line_to(cr, p[2].x, p[2].y);
+  cairo_close_path(cr);
+  cairo_clip(cr);
+  const cairo_matrix_t m = detail::ToCairo(uvToUser);
+  cairo_transform(cr, &m);
+  cairo_surface_t* surface = static_cast<cairo_surface_t*>(texture.native());
+  cairo_surface_t* tinted = nullptr;
+  const Rgba8 t = detail::ToRgba8(tint);
+  if (t.r != 255 || t.g != 255 || t.b != 255) surface = tinted = detail::TintedCopy(surface, t);
+  cairo_set_source_surface(cr, surface, 0, 0);
+  cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+  cairo_paint_with_alpha(cr, tint.a * impl_->opacity);
+  cairo_restore(cr);
+  if (tinted) cairo_surface_destroy(tinted);
+}
+
+void Painter::DrawSprite(Sprite& sprite, const Rect& dest, Color tint, bool flipX, bool flipY) {
+  const float alpha = tint.a * impl_->opacity;
+  if (alpha <= 0.0f || dest.width == 0 || dest.height == 0) return;
+  Rgba8 t = detail::ToRgba8(tint);
+  t.a = 255;
+  int w = 0, h = 0;
+  if (sprite.isVector()) {
+    cairo_matrix_t m;
+    cairo_get_matrix(impl_->cr, &m);
+    const double dw = std::hypot(m.xx * dest.width, m.yx * dest.width);
+    const double dh = std::hypot(m.xy * dest.height, m.yy * dest.height);
+    w = static_cast<int>(std::clamp(std::lround(dw), 1L, 4096L));
+    h = static_cast<int>(std::clamp(std::lround(dh), 1L, 4096L));
+  }
+  auto* surface = static_cast<cairo_surface_t*>(sprite.Raster(w, h, t));
+  if (!surface) return;
+  impl_->PaintSurface(surface, cairo_image_surface_get_width(surface), cairo_image_surface_get_height(surface), dest,
+                      alpha, flipX, flipY);
+}
+
+void Painter::DrawTexture(const Texture& texture, const Rect& dest, const Rect& uv, Color tint) {
+  if (texture.empty()) return;
+  auto* surface = static_cast<cairo_surface_t*>(texture.native());
+  cairo_surface_t* tinted = nullptr;
+  Rgba8 t = detail::ToRgba8(tint);
+  if (t.r != 255 || t.g != 255 || t.b != 255) surface = tinted = detail::TintedCopy(surface, t);
+  const bool fullUv = uv == Rect{0, 0, 1, 1};
+  impl_->PaintSurface(surface, texture.width(), texture.height(), dest, tint.a * impl_->opacity, false, false,
+                      fullUv ? nullptr : &uv);
+  if (tinted) cairo_surface_destroy(tinted);
+}
+
+void Painter::DrawText(const TextLayout& layout, Vec2 topLeft, Color tint) {
+  const Color c = layout.style().color * tint;
+  if (c.a * impl_->opacity <= 0 || layout.text().empty()) return;
+  cairo_t* cr = impl_->cr;
+  cairo_save(cr);
+  cairo_move_to(cr, topLeft.x, topLeft.y);
+  impl_->SetColor(c);
+  pango_cairo_show_layout(cr, static_cast<PangoLayout*>(layout.native()));
+  cairo_restore(cr);
+}
+
+}  // namespace pp
