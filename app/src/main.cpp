@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <memory>
 #include <thread>
 
 #include "options.h"
@@ -11,6 +12,7 @@
 #include "pp/core/world.h"
 #include "pp/l10n/localization.h"
 #include "pp/l10n/system_language.h"
+#include "pp/render/render_system.h"
 #include "pp/storage/files.h"
 #include "scenes.h"
 
@@ -48,6 +50,13 @@ int main(int argc, char** argv) {
   auto& l10n = world.AddSystem<l10n::Localization>(storage::AssetsFolder() / "l10n");
   l10n.BindPreferences(&world.preferences(), l10n::DetectSystemLanguage());
   app::RegisterAllScenes(world);
+
+  // Frames go to PNG files (headless) or to the window.
+  HeadlessPresenter::Options shots;
+  shots.screenshotDir = opt.screenshotDir;
+  shots.every = opt.screenshotEvery > 0 ? opt.screenshotEvery : 1;
+  std::unique_ptr<Presenter> presenter = std::make_unique<HeadlessPresenter>(shots);
+  world.AddSystem<RenderSystem>(presenter.get());
 
   if (opt.listScenes) {
     for (const auto& name : world.SceneNames()) std::printf("%s\n", name.c_str());

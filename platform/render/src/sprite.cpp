@@ -15,9 +15,6 @@
 #include "pp/core/log.h"
 #include "pp/storage/files.h"
 
-#ifndef PP_SOURCE_ASSET_DIR
-#define PP_SOURCE_ASSET_DIR ""
-#endif
 
 namespace pp {
 
@@ -242,14 +239,14 @@ std::filesystem::path ExecutableFolder() {
 }
 
 std::filesystem::path FindAssetFolder() {
-  if (const char* env = std::getenv("PEBBLE_PALS_ASSETS"); env && *env) return env;
+  if (const char* env = std::getenv("PEBBLE_PALS_ASSETS"); env && *env) return storage::AssetsFolder();
   std::error_code ec;
   std::filesystem::path dir = ExecutableFolder();
   for (int up = 0; up < 4 && !dir.empty(); ++up) {
     if (std::filesystem::is_directory(dir / "assets" / "ui", ec)) return dir / "assets";
     dir = dir.parent_path();
   }
-  return PP_SOURCE_ASSET_DIR;
+  return storage::AssetsFolder();
 }
 
 const char* kPlaceholderSvg =

@@ -92,7 +92,7 @@ class Sprite {
 
 /// Loads sprites by path relative to the asset folder and keeps them for the process.
 /// The asset folder is $PEBBLE_PALS_ASSETS, else `assets/` next to (or one, two or three
-/// levels above) the executable, else the source tree's `assets/`.
+/// levels above) the executable, else storage::AssetsFolder() (the source tree's `assets/`).
 class Assets {
  public:
   static std::filesystem::path Folder();
