@@ -11,3 +11,5 @@ endif()
 if(PP_BUILD_BENCH)
   find_package(benchmark REQUIRED)
 endif()
+# FFmpeg: video files (platform/video) and MJPEG camera frames (platform/camera).
+pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET GLOBAL libavformat libavcodec libswscale libavutil)

@@ -1,0 +1,57 @@
+// The camera service of a world: which cameras exist, whether any can be opened (the Linux
+// form of camera permission), and the per-frame step that fetches new frames into every
+// playing WebCamTexture (at frame start, before behaviours update, in real time so a paused
+// game keeps its camera view live).
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "pp/camera/camera_device.h"
+#include "pp/core/world.h"
+
+namespace pp::camera {
+
+class WebCamTexture;
+
+class CameraSystem : public System {
+ public:
+  /// Lists the V4L2 devices under `devDir`.
+  explicit CameraSystem(std::filesystem::path devDir = "/dev");
+  ~CameraSystem() override;
+
+  /// The world's camera system, added (listing V4L2 devices) when the world has none.
+  static CameraSystem& Of(World& world);
+
+  /// Replace the device list by one video file / one image folder (looping at their own rate).
+  void UseVideoFile(const std::filesystem::path& file);
+  void UseImageFolder(const std::filesystem::path& folder, double holdSeconds);
+  /// Back to the V4L2 devices under `devDir`.
+  void UseDevices(std::filesystem::path devDir = "/dev");
+  /// Tests: a fixed list.
+  void UseList(std::vector<CameraDevice> devices);
+
+  /// The current camera list (re-scanned for V4L2 devices on every call: cameras come and go).
+  std::vector<CameraDevice> devices() const;
+  /// Camera permission on Linux: true when at least one listed camera can be opened now.
+  bool AnyCameraCanBeOpened() const;
+
+  /// Fetches frames for every playing texture; `now` in seconds of real time.
+  void Poll(double now);
+  void OnFrameStart(World& world) override;
+  double now() const { return now_; }
+
+  struct Registry;
+
+ private:
+  friend class WebCamTexture;
+  enum class Mode { Devices, List };
+  Mode mode_ = Mode::Devices;
+  std::filesystem::path devDir_;
+  std::vector<CameraDevice> list_;
+  std::shared_ptr<Registry> registry_;
+  double now_ = 0.0;
+};
+
+}  // namespace pp::camera
