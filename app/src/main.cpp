@@ -13,6 +13,8 @@
 #include "pp/l10n/localization.h"
 #include "pp/l10n/system_language.h"
 #include "pp/render/render_system.h"
+#include "pp/navigation/shell_audio.h"
+#include "pp/shell/shell_settings.h"
 #include "pp/storage/files.h"
 #include "scenes.h"
 
@@ -49,6 +51,9 @@ int main(int argc, char** argv) {
   World world(WorldOptions{opt.seed, &prefs, nullptr});
   auto& l10n = world.AddSystem<l10n::Localization>(storage::AssetsFolder() / "l10n");
   l10n.BindPreferences(&world.preferences(), l10n::DetectSystemLanguage());
+  // The shell routes on the system language and records the audio settings it changes.
+  world.AddSystem<ShellSettings>().systemLanguage = l10n::DetectSystemLanguage();
+  world.AddSystem<ShellAudio>();
   app::RegisterAllScenes(world);
 
   // Frames go to PNG files (headless) or to the window.

@@ -1,14 +1,19 @@
 #include "scenes.h"
 
 #include "pp/core/world.h"
+#include "pp/navigation/scene_names.h"
+#include "pp/shell/shell_scenes.h"
 
 namespace pp::app {
 
-std::string FirstScene() { return "empty"; }
+std::string FirstScene() { return scene_names::kSplash; }
 
 void RegisterAllScenes(World& world) {
   // An empty scene: the frame loop with nothing in it.
   world.RegisterScene("empty", [](World&) {});
+  RegisterShellScenes(world);
+  // Last: every scene without its own content yet gets a placeholder under its name.
+  RegisterPlaceholderScenes(world);
 }
 
 }  // namespace pp::app

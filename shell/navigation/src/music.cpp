@@ -28,21 +28,18 @@ void MusicFader::FadeOut() {
 }
 
 void MusicFader::StartFade(float from, float to, float seconds) {
-  from_ = from;
-  to_ = to;
-  seconds_ = seconds;
-  elapsed_ = 0.0f;
+  fade_.Kill();
   fading_ = true;
-  Apply(from_);
+  Apply(from);
+  fade_ = tween::To(world(), std::function<float()>([this] { return amplitude_; }),
+                    std::function<void(float)>([this](float a) { Apply(a); }), to, seconds)
+              .SetEase(Ease::InOutQuint)
+              .SetTimeKind(TimeKind::Real)
+              .SetTarget(*this)
+              .OnComplete([this] { fading_ = false; });
 }
 
-void MusicFader::OnUpdate() {
-  if (!fading_) return;
-  elapsed_ += time().unscaledDeltaTime();
-  const float t = seconds_ > 0.0f ? std::min(1.0f, elapsed_ / seconds_) : 1.0f;
-  Apply(t >= 1.0f ? to_ : from_ + (to_ - from_) * Evaluate(Ease::InOutQuint, t));
-  if (t >= 1.0f) fading_ = false;
-}
+void MusicFader::OnSingletonTearDown() { fade_.Kill(); }
 
 void MusicFader::Apply(float amplitude) {
   amplitude_ = amplitude;

@@ -2,7 +2,7 @@
 
 #include "pp/core/behaviour.h"
 #include "pp/core/object.h"
-#include "pp/navigation/two_state_panel.h"
+#include "pp/navigation/fade_panel.h"
 
 namespace pp {
 
@@ -11,7 +11,7 @@ bool FadeOutAndLoad(Behaviour& owner, const SceneLeave& leave, std::function<voi
     if (*leave.loadingFlag) return false;
     *leave.loadingFlag = true;
   }
-  if (TwoStatePanel* panel = leave.fadePanel) {
+  if (PanelAnimation* panel = leave.fadePanel) {
     if (leave.activatePanel) panel->object().SetActive(true);
     if (leave.fadeDuration) panel->SetDuration(*leave.fadeDuration);
     panel->Toggle();

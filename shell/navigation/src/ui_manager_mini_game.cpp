@@ -100,16 +100,16 @@ void UIManagerMiniGame::RetryMiniGame() {
 }
 
 void UIManagerMiniGame::OpenLostPostureSpeechBubble() {
-  TwoStatePanel* bubble = lostPostureSpeechBubble.get();
-  if (!bubble || bubble->isShown()) return;
-  bubble->ForceState(false);
+  PanelAnimation* bubble = lostPostureSpeechBubble.get();
+  if (!bubble || bubble->state() == PanelAnimation::State::End) return;
+  bubble->ForceState(PanelAnimation::State::Start);
   bubble->Toggle();
 }
 
 void UIManagerMiniGame::CloseLostPostureSpeechBubble() {
-  TwoStatePanel* bubble = lostPostureSpeechBubble.get();
-  if (!bubble || !bubble->isShown()) return;
-  bubble->ForceState(true);
+  PanelAnimation* bubble = lostPostureSpeechBubble.get();
+  if (!bubble || bubble->state() != PanelAnimation::State::End) return;
+  bubble->ForceState(PanelAnimation::State::End);
   bubble->Toggle();
 }
 

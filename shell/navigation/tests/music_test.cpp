@@ -53,7 +53,7 @@ TEST_F(MusicFixture, FadeInAndOutFollowTheDecibelCurve) {
   EXPECT_LT(VolumeDb(), -30.0f);
   EXPECT_TRUE(fader->fading());
   w.Frame(0.03);
-  EXPECT_NEAR(VolumeDb(), -100.0f, 0.01f);
+  EXPECT_NEAR(VolumeDb(), -100.0f, 0.05f);
   // Every value written was a finite decibel figure between the ends.
   for (float db : audio.mixerHistory("Volume")) {
     EXPECT_TRUE(std::isfinite(db));

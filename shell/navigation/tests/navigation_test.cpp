@@ -64,28 +64,29 @@ TEST(PlaygroundSceneManager, LoadsEveryNamedSceneAndRaisesOnlyWithListeners) {
 
 TEST(FadePanel, StartsOpaqueTogglesOverItsDurationInRealTime) {
   World w;
-  auto& panel = w.CreateObject("fade").AddComponent<FadePanel>();
-  EXPECT_TRUE(panel.isShown());
-  EXPECT_FLOAT_EQ(panel.alpha(), 1.0f);
-  EXPECT_TRUE(panel.blocksInput());
+  auto& panel = AddFadePanel(w.CreateObject("fade"));
+  auto* overlay = panel.GetComponent<FadeOverlay>();
+  EXPECT_TRUE(IsFadeShown(panel));
+  EXPECT_FLOAT_EQ(overlay->alpha(), 1.0f);
+  EXPECT_TRUE(overlay->blocksInput());
   panel.SetDuration(0.4f);
   panel.Toggle();
   w.time().SetTimeScale(0.0f);  // a paused game still fades
   RunFor(w, 0.2);
-  EXPECT_GT(panel.alpha(), 0.2f);
-  EXPECT_LT(panel.alpha(), 0.8f);
+  EXPECT_GT(overlay->alpha(), 0.2f);
+  EXPECT_LT(overlay->alpha(), 0.8f);
   RunFor(w, 0.25);
-  EXPECT_FALSE(panel.isShown());
-  EXPECT_FLOAT_EQ(panel.alpha(), 0.0f);
-  EXPECT_FALSE(panel.blocksInput());
-  panel.ForceState(true);
-  EXPECT_FLOAT_EQ(panel.alpha(), 1.0f);
+  EXPECT_FALSE(IsFadeShown(panel));
+  EXPECT_FLOAT_EQ(overlay->alpha(), 0.0f);
+  EXPECT_FALSE(overlay->blocksInput());
+  panel.ForceState(kFadeShown);
+  EXPECT_FLOAT_EQ(overlay->alpha(), 1.0f);
 }
 
 // A controller that leaves its scene through the step, as the menus do.
 class Leaver : public Behaviour {
  public:
-  Ref<TwoStatePanel> panel;
+  Ref<PanelAnimation> panel;
   bool loading = false;
   bool Leave() {
     return FadeOutAndLoad(*this, SceneLeave().Guard(&loading).Panel(panel.get()).MusicFadeOut(),
@@ -97,18 +98,18 @@ TEST(SceneLeave, GuardFadeMusicAndDelay) {
   World w;
   RegisterEmptyScenes(w);
   w.RegisterScene("start", [](World& world) {
-    auto& fade = world.CreateObject("fade").AddComponent<FadePanel>();
-    fade.ForceState(false);
+    auto& fade = AddFadePanel(world.CreateObject("fade"));
+    fade.ForceState(kFadeHidden);
     world.CreateObject("leaver").AddComponent<Leaver>().panel.Reset(&fade);
   });
   w.LoadSceneNow("start");
   int fadeOuts = 0;
   auto c = PlaygroundSceneManager::onMusicFadeOutRequested.Subscribe([&] { ++fadeOuts; });
   auto* leaver = w.FindAnyObject<Leaver>();
-  auto* fade = w.FindAnyObject<FadePanel>();
+  auto* fade = w.FindAnyObject<PanelAnimation>();
   EXPECT_TRUE(leaver->Leave());
   EXPECT_FALSE(leaver->Leave());  // a second tap is ignored
-  EXPECT_TRUE(fade->isShown());
+  EXPECT_TRUE(IsFadeShown(*fade));
   EXPECT_EQ(fadeOuts, 1);
   RunFor(w, 0.4);
   EXPECT_EQ(w.activeSceneName(), "start");
@@ -121,7 +122,7 @@ TEST(SceneFader, RevealsThenAnswersTheMetaRequestOnce) {
   RegisterEmptyScenes(w);
   w.RegisterScene("instructions", [](World& world) {
     auto& fadeObj = world.CreateObject("fade");
-    auto& fade = fadeObj.AddComponent<FadePanel>();
+    auto& fade = AddFadePanel(fadeObj);
     fadeObj.SetActive(false);
     world.CreateObject("fader").AddComponent<SceneFader>().fadePanel.Reset(&fade);
   });
@@ -129,18 +130,18 @@ TEST(SceneFader, RevealsThenAnswersTheMetaRequestOnce) {
   int fadeIns = 0, fadeOuts = 0;
   auto a = PlaygroundSceneManager::onMusicFadeInRequested.Subscribe([&] { ++fadeIns; });
   auto b = PlaygroundSceneManager::onMusicFadeOutRequested.Subscribe([&] { ++fadeOuts; });
-  auto* fade = w.FindAnyObject<FadePanel>();
-  EXPECT_TRUE(fade->object().activeSelf());
+  auto* fade = w.FindAnyObject<PanelAnimation>();
+  ASSERT_NE(fade, nullptr);
   RunFor(w, 0.48);
-  EXPECT_TRUE(fade->isShown());
+  EXPECT_TRUE(IsFadeShown(*fade));
   RunFor(w, 0.04);
-  EXPECT_FALSE(fade->isShown());
+  EXPECT_FALSE(IsFadeShown(*fade));
   EXPECT_EQ(fadeIns, 1);
   RunFor(w, 0.5);
   PlaygroundSceneManager::LoadMetaRequest();
   PlaygroundSceneManager::LoadMetaRequest();
   EXPECT_EQ(fadeOuts, 1);
-  EXPECT_TRUE(fade->isShown());
+  EXPECT_TRUE(IsFadeShown(*fade));
   RunFor(w, 0.45);
   EXPECT_EQ(w.activeSceneName(), scene_names::kMeta);
 }
@@ -161,10 +162,9 @@ TEST(QVROrientationManager, SetsOrientationAndFrameRate) {
 
 // A game scene with the in-game UI: fade panel, bubble, lost-tracking panel.
 void BuildGameScene(World& world) {
-  auto& fade = world.CreateObject("fade").AddComponent<FadePanel>();
-  auto& bubbleObj = world.CreateObject("bubble");
-  auto& bubble = bubbleObj.AddComponent<FadePanel>();
-  bubble.ForceState(false);
+  auto& fade = AddFadePanel(world.CreateObject("fade"));
+  // The bubble's scale animation (its look is not part of this test).
+  auto& bubble = world.CreateObject("bubble").AddComponent<tween::TwoStateTween<float>>([](float) {}, 0.0f, 1.0f);
   auto& lost = world.CreateObject("lostTracking");
   lost.AddComponent<FadeOutPanel>();
   lost.SetActive(false);
@@ -198,7 +198,7 @@ TEST_F(MiniGameFixture, TypeFromSceneNameAndSetUp) {
   auto c = PlaygroundSceneManager::onMusicFadeInRequested.Subscribe([&] { ++fadeIns; });
   w.time().SetTimeScale(0.0f);  // the reveal waits real time
   RunFor(w, 0.55);
-  EXPECT_FALSE(ui->fadePanel->isShown());
+  EXPECT_FALSE(IsFadeShown(*ui->fadePanel));
   EXPECT_EQ(fadeIns, 0);  // the fade-in waits scaled time
   w.time().SetTimeScale(1.0f);
   RunFor(w, 0.3);
@@ -232,15 +232,18 @@ TEST_F(MiniGameFixture, LostTrackingPanelWaitsTwoSecondsOfLostTracking) {
 TEST_F(MiniGameFixture, SpeechBubbleOpensAndClosesOnce) {
   w.LoadSceneNow(scene_names::kTomato);
   auto* ui = UIManagerMiniGame::Instance();
-  TwoStatePanel* bubble = ui->lostPostureSpeechBubble.get();
+  PanelAnimation* bubble = ui->lostPostureSpeechBubble.get();
+  using State = PanelAnimation::State;
   ui->OpenLostPostureSpeechBubble();
-  EXPECT_TRUE(bubble->isShown());
+  EXPECT_EQ(bubble->state(), State::End);
   EXPECT_TRUE(bubble->isAnimating());
   RunFor(w, 0.5);
   ui->OpenLostPostureSpeechBubble();  // already open: no restart
   EXPECT_FALSE(bubble->isAnimating());
+  EXPECT_FLOAT_EQ(bubble->progress(), 1.0f);
   ui->CloseLostPostureSpeechBubble();
-  EXPECT_FALSE(bubble->isShown());
+  EXPECT_EQ(bubble->state(), State::Start);
+  EXPECT_TRUE(bubble->isAnimating());
   ui->lostPostureSpeechBubble.Reset();
   ui->OpenLostPostureSpeechBubble();  // tolerated without a bubble
 }
@@ -255,7 +258,7 @@ TEST_F(MiniGameFixture, RetryReloadsGameScenesAndRefusesNone) {
     ui->RetryMiniGame();
     EXPECT_TRUE(log.Contains(LogLevel::Error, "out of range"));
   }
-  EXPECT_FALSE(ui->fadePanel->isShown());  // the scene stays visible and usable
+  EXPECT_FALSE(IsFadeShown(*ui->fadePanel));  // the scene stays visible and usable
   EXPECT_TRUE(w.pendingSceneName().empty());
   RunFor(w, 1.0);
   EXPECT_EQ(w.activeSceneName(), "Plain_Scene");

@@ -20,6 +20,7 @@
 #include <string>
 
 #include "pp/core/singleton.h"
+#include "pp/tween/tween.h"
 
 namespace pp {
 
@@ -37,17 +38,16 @@ class MusicFader final : public PersistentSingleton<MusicFader> {
   bool fading() const { return fading_; }
 
   void OnEnable() override;
-  void OnUpdate() override;
+
+ protected:
+  void OnSingletonTearDown() override;
 
  private:
   void StartFade(float from, float to, float seconds);
   void Apply(float amplitude);
-  float from_ = 1.0f;
-  float to_ = 1.0f;
-  float seconds_ = 0.0f;
-  float elapsed_ = 0.0f;
   float amplitude_ = 1.0f;
   bool fading_ = false;
+  tween::Tween fade_;
 };
 
 class MenuMusicBehaviour final : public PersistentSingleton<MenuMusicBehaviour> {

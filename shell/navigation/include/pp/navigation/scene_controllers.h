@@ -11,13 +11,13 @@
 #pragma once
 
 #include "pp/core/ref.h"
-#include "pp/navigation/two_state_panel.h"
+#include "pp/navigation/fade_panel.h"
 
 namespace pp {
 
 class SceneFader final : public Behaviour {
  public:
-  Ref<TwoStatePanel> fadePanel;
+  Ref<PanelAnimation> fadePanel;
 
   void LoadMetaScene();
 

@@ -19,13 +19,16 @@
 namespace pp {
 
 class Behaviour;
-class TwoStatePanel;
+namespace tween {
+class TwoStateAnimation;
+}
+using PanelAnimation = tween::TwoStateAnimation;
 
 struct SceneLeave {
   /// Guard; null for requests without one.
   bool* loadingFlag = nullptr;
   /// Null skips step 2.
-  TwoStatePanel* fadePanel = nullptr;
+  PanelAnimation* fadePanel = nullptr;
   bool activatePanel = false;
   /// Set on the panel before toggling, when given.
   std::optional<float> fadeDuration;
@@ -34,7 +37,7 @@ struct SceneLeave {
   double delay = PlaygroundSceneManager::fadeDuration;
 
   SceneLeave& Guard(bool* flag) { loadingFlag = flag; return *this; }
-  SceneLeave& Panel(TwoStatePanel* panel) { fadePanel = panel; return *this; }
+  SceneLeave& Panel(PanelAnimation* panel) { fadePanel = panel; return *this; }
   SceneLeave& ActivatePanel() { activatePanel = true; return *this; }
   SceneLeave& Duration(float seconds) { fadeDuration = seconds; return *this; }
   SceneLeave& MusicFadeOut(bool on = true) { musicFadeOut = on; return *this; }

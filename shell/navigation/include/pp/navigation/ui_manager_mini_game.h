@@ -14,7 +14,7 @@
 #include <string_view>
 
 #include "pp/core/ref.h"
-#include "pp/navigation/two_state_panel.h"
+#include "pp/navigation/fade_panel.h"
 
 namespace pp {
 
@@ -54,8 +54,8 @@ class UIManagerMiniGame final : public Behaviour {
   static UIManagerMiniGame* Instance() { return instance_.get(); }
   static MiniGameType TypeForScene(std::string_view sceneName);
 
-  Ref<TwoStatePanel> fadePanel;  // optional
-  Ref<TwoStatePanel> lostPostureSpeechBubble;  // optional
+  Ref<PanelAnimation> fadePanel;  // optional
+  Ref<PanelAnimation> lostPostureSpeechBubble;  // optional; end state = open
   Ref<Object> lostTrackingPanel;  // optional; its FadeOutPanel takes "FadeOut"
   UiText scoreText;
   UiText inGameTimerText;

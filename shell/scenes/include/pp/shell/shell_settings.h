@@ -1,0 +1,23 @@
+// Facts about the device that the shell scenes route on, installed once per world by the app
+// (`world.AddSystem<ShellSettings>()`). Tests set them directly instead of changing the
+// process environment.
+#pragma once
+
+#include "pp/core/world.h"
+#include "pp/l10n/system_language.h"
+
+namespace pp {
+
+class ShellSettings final : public System {
+ public:
+  /// The platform's system language; by default read from LC_ALL / LC_MESSAGES / LANG.
+  l10n::SystemLanguage systemLanguage = l10n::DetectSystemLanguage();
+  /// Whether the device offers an AR face-tracking provider. Desktop Linux has none; the
+  /// neck and spine games then run on the camera's face mesh.
+  bool faceTrackingProvider = false;
+
+  /// The world's settings, or the defaults when none were installed.
+  static const ShellSettings& Of(World& world);
+};
+
+}  // namespace pp

@@ -1,0 +1,297 @@
+// The scene flow end to end on the manual clock: real scene builders, real controllers.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "pp/core/log.h"
+#include "pp/core/preferences.h"
+#include "pp/core/world.h"
+#include "pp/l10n/localization.h"
+#include "pp/navigation/fade_panel.h"
+#include "pp/navigation/music.h"
+#include "pp/navigation/playground_scene_manager.h"
+#include "pp/navigation/scene_names.h"
+#include "pp/navigation/shell_audio.h"
+#include "pp/navigation/ui_manager_mini_game.h"
+#include "pp/shell/controllers.h"
+#include "pp/shell/shell_scenes.h"
+#include "pp/shell/shell_settings.h"
+
+namespace pp {
+namespace {
+
+using l10n::SystemLanguage;
+namespace names = scene_names;
+constexpr double kFrame = 1.0 / 60.0;
+
+struct App {
+  std::unique_ptr<World> world;
+  ShellAudio* audio = nullptr;
+  int fadeOuts = 0;
+  Connection fadeOutCounter;
+
+  // One start of the application with the given system language and stored preferences.
+  App(Preferences& prefs, SystemLanguage language) {
+    world = std::make_unique<World>(WorldOptions{1, &prefs, nullptr});
+    world->AddSystem<ShellSettings>().systemLanguage = language;
+    audio = &world->AddSystem<ShellAudio>();
+    world->AddSystem<l10n::Localization>();
+    RegisterShellScenes(*world);
+    RegisterPlaceholderScenes(*world);
+    fadeOutCounter = PlaygroundSceneManager::onMusicFadeOutRequested.Subscribe([this] { ++fadeOuts; });
+    world->LoadSceneNow(names::kSplash);
+  }
+  void RunFor(double seconds) { world->Run(static_cast<int>(seconds / kFrame + 0.5), kFrame); }
+  const std::string& scene() const { return world->activeSceneName(); }
+  template <class T>
+  T* Get() const { return world->FindAnyObject<T>(true); }
+  Object* Obj(std::string_view name) const { return world->FindIncludingInactive(name); }
+};
+
+TEST(Flow, EnglishFirstStartAsksForTheLanguageOnce) {
+  Preferences prefs;
+  {
+    App app(prefs, SystemLanguage::English);
+    app.RunFor(2.9);
+    EXPECT_EQ(app.scene(), "1_Splash_Scene");  // logo: reveal, 2 s, cover, 1 s
+    app.RunFor(0.2);
+    ASSERT_EQ(app.scene(), names::kLanguageSettings);
+    EXPECT_TRUE(app.Obj("OkButton")->activeSelf());
+    EXPECT_FALSE(app.Obj("ChinesePanel")->activeSelf());
+    app.RunFor(0.5);
+    app.Get<UIManagerLanguageSettings>()->OkPressedAndGoBackToMenuScreen();
+    EXPECT_EQ(prefs.GetInt(pref_keys::kFirstTimeLanguageChange), 1);  // stored at once
+    app.RunFor(0.4);
+    EXPECT_EQ(app.scene(), names::kLanguageSettings);
+    app.RunFor(0.05);
+    EXPECT_EQ(app.scene(), names::kMenu);
+  }
+  App next(prefs, SystemLanguage::English);
+  next.RunFor(3.1);
+  EXPECT_EQ(next.scene(), names::kMenu);
+}
+
+TEST(Flow, LanguagesThatGoStraightToTheMenu) {
+  for (SystemLanguage lang : {SystemLanguage::French, SystemLanguage::Chinese, SystemLanguage::Thai}) {
+    Preferences prefs;
+    App app(prefs, lang);
+    app.RunFor(3.1);
+    EXPECT_EQ(app.scene(), names::kMenu) << l10n::SystemLanguageName(lang);
+    EXPECT_EQ(prefs.GetInt(pref_keys::kFirstTimeLanguageChange, 0), 0);
+  }
+  for (SystemLanguage lang : {SystemLanguage::Portuguese, SystemLanguage::SerboCroatian, SystemLanguage::Unknown,
+                              SystemLanguage::ChineseTraditional}) {
+    Preferences prefs;
+    App app(prefs, lang);
+    app.RunFor(3.1);
+    EXPECT_EQ(app.scene(), names::kLanguageSettings) << l10n::SystemLanguageName(lang);
+  }
+}
+
+TEST(Flow, ChineseSystemsChooseBetweenTheTwoChineseLanguages) {
+  Preferences prefs;
+  App app(prefs, SystemLanguage::ChineseSimplified);
+  app.world->LoadSceneNow(names::kLanguageSettings);
+  EXPECT_FALSE(app.Obj("LanguageDropdown")->activeSelf());
+  EXPECT_FALSE(app.Obj("OkButton")->activeSelf());
+  EXPECT_TRUE(app.Obj("ChinesePanel")->activeSelf());
+}
+
+TEST(Flow, FirstPlayChoosesThePetThenPlayGoesToTheRoom) {
+  Preferences prefs;
+  App app(prefs, SystemLanguage::French);
+  app.RunFor(3.1);
+  ASSERT_EQ(app.scene(), names::kMenu);
+  EXPECT_FALSE(app.Obj("ChangeCharacterButton")->activeSelf());  // no pet yet
+  app.RunFor(1.0);
+  MenuMusicBehaviour* music = MenuMusicBehaviour::instance();
+  ASSERT_NE(music, nullptr);
+  const uint64_t musicId = music->object().id();
+
+  app.Get<UIManagerMenuScene>()->LoadCharacterSelectionScene();
+  app.RunFor(0.45);
+  EXPECT_EQ(app.scene(), names::kMenu);
+  app.RunFor(0.1);
+  ASSERT_EQ(app.scene(), names::kCharacterSelect);
+  EXPECT_EQ(app.fadeOuts, 0);  // the tune plays on into character selection
+  ASSERT_NE(MenuMusicBehaviour::instance(), nullptr);
+  EXPECT_EQ(MenuMusicBehaviour::instance()->object().id(), musicId);
+  EXPECT_EQ(app.world->FindObjects<MenuMusicBehaviour>().size(), 1u);
+
+  auto* select = app.Get<UIManagerCharacterSelectionScene>();
+  EXPECT_FALSE(app.Obj("PlayButton")->activeSelf());
+  app.RunFor(1.0);
+  EXPECT_FALSE(app.Obj("PlayButton")->activeSelf());
+  select->SelectDog();
+  EXPECT_TRUE(app.Obj("PlayButton")->activeSelf());
+  select->LoadMetaScene();
+  select->LoadMetaScene();
+  EXPECT_EQ(prefs.GetInt(pref_keys::kCurrentCharacter, -1), 1);
+  app.RunFor(0.45);
+  ASSERT_EQ(app.scene(), names::kMeta);
+  EXPECT_EQ(MenuMusicBehaviour::instance(), nullptr);  // destroyed on entering the room
+  EXPECT_FALSE(app.audio->IsPlaying("menu_tune"));
+  EXPECT_TRUE(app.audio->IsPlaying("room_music"));
+  EXPECT_TRUE(app.Obj("Dog")->activeSelf());
+  EXPECT_FALSE(app.Obj("Cat")->activeSelf());
+
+  // Back to the menu: a fresh tune; Play now goes to the room after 0.5 s with a fade-out.
+  app.RunFor(0.5);
+  app.Get<UIManagerMetaScene>()->GoBackToMenuScene();
+  EXPECT_EQ(app.fadeOuts, 1);
+  app.RunFor(0.45);
+  ASSERT_EQ(app.scene(), names::kMenu);
+  EXPECT_TRUE(app.audio->IsPlaying("menu_tune"));
+  EXPECT_TRUE(app.Obj("ChangeCharacterButton")->activeSelf());
+  app.RunFor(1.0);
+  app.Get<UIManagerMenuScene>()->LoadCharacterSelectionScene();
+  EXPECT_EQ(app.fadeOuts, 2);
+  app.RunFor(0.45);
+  EXPECT_EQ(app.scene(), names::kMenu);
+  app.RunFor(0.1);
+  EXPECT_EQ(app.scene(), names::kMeta);
+  EXPECT_FALSE(app.audio->IsPlaying("menu_tune"));
+}
+
+TEST(Flow, RoomShellRevealsAtFullVolumeAndFadesMusicIn) {
+  Preferences prefs;
+  App app(prefs, SystemLanguage::French);
+  app.audio->SetGlobalVolume(0.3f);
+  int fadeIns = 0;
+  auto c = PlaygroundSceneManager::onMusicFadeInRequested.Subscribe([&] { ++fadeIns; });
+  app.world->LoadSceneNow(names::kMeta);
+  EXPECT_FLOAT_EQ(app.audio->globalVolume(), 1.0f);
+  EXPECT_TRUE(app.Obj("Cat")->activeSelf());  // no choice stored: the cat
+  auto* fade = app.Obj("FadePanel")->GetComponent<PanelAnimation>();
+  app.RunFor(0.18);
+  EXPECT_TRUE(IsFadeShown(*fade));
+  EXPECT_EQ(fadeIns, 0);
+  app.RunFor(0.1);
+  EXPECT_FALSE(IsFadeShown(*fade));
+  EXPECT_EQ(fadeIns, 1);
+}
+
+TEST(Flow, GameButtonLoadsOnceThroughTheTransition) {
+  Preferences prefs;
+  prefs.SetInt(pref_keys::kCurrentCharacter, 0);
+  App app(prefs, SystemLanguage::French);
+  app.world->LoadSceneNow(names::kMeta);
+  app.RunFor(1.0);
+  auto* loader = app.Get<MetaMiniGamesLoader>();
+  int loads = 0;
+  auto c = app.world->onSceneLoaded.Subscribe([&](const std::string&) { ++loads; });
+  loader->LoadKiwi();
+  loader->LoadTomato();  // a second tap, even on another game, starts nothing
+  EXPECT_EQ(prefs.GetString(pref_keys::kGameToOpen), "Kiwi");
+  EXPECT_EQ(app.fadeOuts, 1);
+  app.RunFor(0.45);
+  ASSERT_EQ(app.scene(), names::kMetaMiniTransition);
+  EXPECT_EQ(loads, 1);
+
+  // 2.2 s of animation, then a 0.2 s fade.
+  app.RunFor(2.35);
+  EXPECT_EQ(app.scene(), names::kMetaMiniTransition);
+  app.RunFor(0.1);
+  EXPECT_EQ(app.scene(), names::kKiwi);
+  EXPECT_EQ(loads, 2);
+
+  // The placeholder's back button returns through the fade to the room.
+  app.RunFor(1.0);
+  auto* ui = UIManagerMiniGame::Instance();
+  ASSERT_NE(ui, nullptr);
+  EXPECT_EQ(ui->miniGameType(), UIManagerMiniGame::MiniGameType::KIWI);
+  EXPECT_EQ(app.world->screen().orientation, ScreenOrientation::Portrait);
+  ui->GoBackToMetaScene();
+  app.RunFor(0.45);
+  EXPECT_EQ(app.scene(), names::kMeta);
+  EXPECT_EQ(app.world->screen().orientation, ScreenOrientation::LandscapeLeft);
+}
+
+TEST(Flow, TransitionOpensEachStoredGameAndStaysOnAnUnknownOne) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"Tomato", names::kTomato},           {"Kiwi", names::kKiwi},
+      {"Grapes", names::kGrapes},           {"TitaniteToucan", names::kTitaniteToucan},
+      {"BarriteBunny", names::kBariteBunny}, {"tomato", names::kMetaMiniTransition},
+  };
+  for (auto [game, scene] : cases) {
+    Preferences prefs;
+    prefs.SetString(pref_keys::kGameToOpen, game);
+    App app(prefs, SystemLanguage::French);
+    app.world->LoadSceneNow(names::kMetaMiniTransition);
+    app.RunFor(2.5);
+    EXPECT_EQ(app.scene(), scene) << game;
+  }
+  Preferences none;  // absent: the shoulder game
+  App app(none, SystemLanguage::French);
+  app.world->LoadSceneNow(names::kMetaMiniTransition);
+  app.RunFor(2.5);
+  EXPECT_EQ(app.scene(), names::kTomato);
+}
+
+TEST(Flow, MenuSettingsPanelOpensAndClosesBehindTheFade) {
+  Preferences prefs;
+  App app(prefs, SystemLanguage::French);
+  app.world->LoadSceneNow(names::kMenu);
+  app.RunFor(1.0);
+  auto* menu = app.Get<UIManagerMenuScene>();
+  auto* fade = app.Obj("FadePanel")->GetComponent<PanelAnimation>();
+  menu->OpenSettingsPanelFromMainPanel();
+  EXPECT_TRUE(IsFadeShown(*fade));
+  app.RunFor(0.45);
+  EXPECT_FALSE(app.Obj("MainPanel")->activeSelf());
+  EXPECT_TRUE(app.Obj("SettingsPanel")->activeSelf());
+  EXPECT_FALSE(IsFadeShown(*fade));
+  EXPECT_FLOAT_EQ(fade->duration(), 0.2f);
+  menu->CloseSettingsPanel();
+  app.RunFor(0.45);
+  EXPECT_TRUE(app.Obj("MainPanel")->activeSelf());
+  EXPECT_FALSE(app.Obj("SettingsPanel")->activeSelf());
+  EXPECT_EQ(app.scene(), names::kMenu);
+}
+
+TEST(Flow, MenuToLanguageDestroysTheMusicAndTermsLeadToCharacters) {
+  Preferences prefs;
+  App app(prefs, SystemLanguage::French);
+  app.world->LoadSceneNow(names::kMenu);
+  app.RunFor(1.0);
+  app.Get<UIManagerMenuScene>()->LoadLanguageSettingsScene();
+  app.RunFor(0.45);
+  EXPECT_EQ(app.scene(), names::kLanguageSettings);
+  EXPECT_EQ(MenuMusicBehaviour::instance(), nullptr);
+
+  app.world->LoadSceneNow(names::kMenu);
+  app.RunFor(1.0);
+  app.Get<UIManagerMenuScene>()->TermsOfServiceAccepted();
+  EXPECT_EQ(prefs.GetInt(pref_keys::kTermsOfServiceAccepted), 1);
+  app.RunFor(0.55);
+  EXPECT_EQ(app.scene(), names::kCharacterSelect);
+}
+
+TEST(Flow, ChosenPetComponents) {
+  Preferences prefs;
+  World w(WorldOptions{1, &prefs, nullptr});
+  auto make = [&] {
+    auto& o = w.CreateObject("pet");
+    o.SetActive(false);
+    auto& s = o.AddComponent<SkinnedSprite>();
+    s.catSprite = "cat.svg";
+    s.dogSprite = "dog.svg";
+    o.SetActive(true);
+    return s.chosen();
+  };
+  EXPECT_EQ(make(), "cat.svg");
+  prefs.SetInt(pref_keys::kCurrentCharacter, 1);
+  EXPECT_EQ(make(), "dog.svg");
+
+  LogCapture log;
+  auto& pets = w.CreateObject("pets");
+  auto& cat = w.CreateObject("cat");
+  pets.SetActive(false);
+  pets.AddComponent<PetActivationManager>().cat.Reset(&cat);
+  pets.SetActive(true);
+  EXPECT_TRUE(log.Contains(LogLevel::Error, "Characters are not assigned!!!"));
+  EXPECT_TRUE(cat.activeSelf());
+}
+
+}  // namespace
+}  // namespace pp
