@@ -1,15 +1,15 @@
 #include "pp/analytics/client.h"
 
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstdlib>
 #include <deque>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <random>
 #include <thread>
-
-#include <nlohmann/json.hpp>
 
 #include "http_post.h"
 #include "pp/core/log.h"
@@ -78,7 +78,8 @@ std::string CheckEvent(std::string_view event, const Properties& props) {
   if (props.size() > kMaxProperties) return "too many properties";
   for (const auto& [k, v] : props) {
     if (k.empty() || k.size() > kMaxTextBytes) return "a property name is empty or too long";
-    if (auto* s = std::get_if<std::string>(&v); s && s->size() > kMaxTextBytes) return "property '" + k + "' is too long";
+    if (auto* s = std::get_if<std::string>(&v); s && s->size() > kMaxTextBytes)
+      return "property '" + k + "' is too long";
     if (auto* d = std::get_if<double>(&v); d && !std::isfinite(*d)) return "property '" + k + "' is not finite";
   }
   return {};
@@ -114,7 +115,8 @@ std::optional<Endpoint> LoadEndpoint(const fs::path& dataFolder) {
       const json doc = json::parse(*text);
       if (!doc.is_object()) throw std::runtime_error("not a JSON object");
       for (const char* key : {"endpoint", "token"}) {
-        if (doc.contains(key) && !doc[key].is_string()) throw std::runtime_error(std::string("'") + key + "' is not a string");
+        if (doc.contains(key) && !doc[key].is_string())
+          throw std::runtime_error(std::string("'") + key + "' is not a string");
       }
       e.url = doc.value("endpoint", "");
       e.token = doc.value("token", "");
@@ -214,7 +216,7 @@ void Client::Impl::Load() {
       dropped = doc["dropped"].get<uint64_t>();
       // Loaded events are due at once: their batch delay passed in an earlier run.
       const auto due = SteadyClock::now() - std::chrono::duration_cast<SteadyClock::duration>(
-                                                 std::chrono::duration<double>(options.batchDelaySeconds));
+                                                std::chrono::duration<double>(options.batchDelaySeconds));
       for (const auto& ev : doc["events"]) {
         if (!ParseEvent(ev)) throw std::runtime_error("a malformed event");
         loaded.push_back(Entry{nextSeq++, due, Dump(ev)});
@@ -245,8 +247,8 @@ void Client::Impl::Load() {
 }
 
 std::string Client::Impl::QueueText() const {
-  std::string out = Dump(json{{"format", kQueueFormat}, {"version", kQueueVersion}, {"installId", installId},
-                              {"dropped", stats.dropped}});
+  std::string out = Dump(
+      json{{"format", kQueueFormat}, {"version", kQueueVersion}, {"installId", installId}, {"dropped", stats.dropped}});
   out.pop_back();  // reopen the object to append the events without re-serialising them
   out += ",\"events\":[";
   for (size_t i = 0; i < queue.size(); ++i) {
@@ -266,8 +268,10 @@ void Client::Impl::SaveNow(std::unique_lock<std::mutex>& lock) {
   {
     std::lock_guard files(fileMutex);
     // OptOut may have run since the snapshot: then the file must stay deleted.
-    if (optedOutFlag.load()) ok = false;
-    else ok = storage::AtomicReplaceFile(queueFile, text, &error);
+    if (optedOutFlag.load())
+      ok = false;
+    else
+      ok = storage::AtomicReplaceFile(queueFile, text, &error);
   }
   lock.lock();
   if (optedOut) return;
@@ -316,13 +320,14 @@ void Client::Impl::UploadNow(std::unique_lock<std::mutex>& lock) {
   if (failuresInRow >= options.maxAttempts) {
     failuresInRow = 0;
     wait = options.pauseAfterFailuresSeconds;
-    log::Warning("analytics: upload failed (", detail, "); ", queue.size(), " events stay queued, next try in ",
-                 wait, " s");
+    log::Warning("analytics: upload failed (", detail, "); ", queue.size(), " events stay queued, next try in ", wait,
+                 " s");
   } else {
     wait = std::min(options.maxRetrySeconds, options.firstRetrySeconds * std::pow(2.0, failuresInRow - 1));
     log::Debug("analytics: upload failed (", detail, "); retrying in ", wait, " s");
   }
-  uploadNotBefore = SteadyClock::now() + std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(wait));
+  uploadNotBefore =
+      SteadyClock::now() + std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(wait));
 }
 
 void Client::Impl::WorkerLoop() {
@@ -348,8 +353,10 @@ void Client::Impl::WorkerLoop() {
       }
       wake = std::min(wake, due);
     }
-    if (wake == SteadyClock::time_point::max()) changed.wait(lock);
-    else changed.wait_until(lock, wake);
+    if (wake == SteadyClock::time_point::max())
+      changed.wait(lock);
+    else
+      changed.wait_until(lock, wake);
   }
 }
 
@@ -390,7 +397,8 @@ Client::Client(ClientOptions options) : impl_(std::make_unique<Impl>()) {
     std::string why, printable;
     if (d.options.endpoint->token.empty()) {
       log::Warning("analytics: no project token; nothing will be sent");
-    } else if (!detail::CheckEndpointUrl(d.options.endpoint->url, d.options.allowPlainHttpToLoopback, &why, &printable)) {
+    } else if (!detail::CheckEndpointUrl(d.options.endpoint->url, d.options.allowPlainHttpToLoopback, &why,
+                                         &printable)) {
       log::Error("analytics: ", why, "; nothing will be sent");
     } else {
       d.endpointUrl = d.options.endpoint->url;
@@ -433,7 +441,8 @@ void Client::Track(std::string_view event, const Properties& properties) {
   for (const auto& [k, v] : properties) props[k] = ToJson(v);
   // The client's own properties, which callers cannot replace.
   props["distinct_id"] = d.installId;
-  props["time"] = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+  props["time"] =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
   static constexpr char kDigits[] = "0123456789abcdef";
   std::string insertId;
   for (uint64_t r = d.insertIds(), i = 0; i < 16; ++i, r >>= 4) insertId += kDigits[r & 0xf];
@@ -510,7 +519,8 @@ bool Client::WaitUntilSaved(double timeoutSeconds) const {
   std::unique_lock lock(d.mutex);
   if (d.optedOut || d.queueFile.empty()) return true;
   const uint64_t target = d.changeCount;
-  return d.changed.wait_for(lock, std::chrono::duration<double>(timeoutSeconds), [&] { return d.savedCount >= target; });
+  return d.changed.wait_for(lock, std::chrono::duration<double>(timeoutSeconds),
+                            [&] { return d.savedCount >= target; });
 }
 
 }  // namespace pp::analytics

@@ -46,8 +46,7 @@ int Progress(void* abort, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 
 }  // namespace
 
-bool CheckEndpointUrl(const std::string& url, bool allowPlainHttpToLoopback, std::string* why,
-                      std::string* printable) {
+bool CheckEndpointUrl(const std::string& url, bool allowPlainHttpToLoopback, std::string* why, std::string* printable) {
   std::unique_ptr<CURLU, UrlDeleter> u(curl_url());
   if (!u || curl_url_set(u.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) {
     if (why) *why = "the endpoint is not a valid URL";

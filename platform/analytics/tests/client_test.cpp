@@ -1,14 +1,14 @@
+#include "pp/analytics/client.h"
+
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <thread>
 
-#include <nlohmann/json.hpp>
-
-#include "pp/analytics/client.h"
 #include "pp/core/log.h"
 #include "pp/storage/files.h"
 #include "pp/testsupport/shared_data.h"
@@ -101,8 +101,8 @@ TEST_F(AnalyticsClient, BatchArrivesWithTokenSuperPropertiesAndOnlyTheInstallId)
     EXPECT_EQ(p["$region"], "fantasy_land");
     // Nothing about the machine or the user besides the random install id.
     for (const auto& [key, value] : p.items()) {
-      EXPECT_TRUE(key == "distinct_id" || key == "time" || key == "$insert_id" || key == "$city" ||
-                  key == "$region" || key == "Exercise Type" || key == "Duration" || key == "Count" || key == "Ok")
+      EXPECT_TRUE(key == "distinct_id" || key == "time" || key == "$insert_id" || key == "$city" || key == "$region" ||
+                  key == "Exercise Type" || key == "Duration" || key == "Count" || key == "Ok")
           << key;
     }
   }
@@ -262,8 +262,8 @@ TEST_F(AnalyticsClient, NothingIsSentWithoutAUsableEndpoint) {
   };
   const std::vector<Case> cases = {
       {std::nullopt, true},
-      {Endpoint{local, ""}, true},                        // no token
-      {Endpoint{local, "t"}, false},                      // plain HTTP is for tests only
+      {Endpoint{local, ""}, true},                            // no token
+      {Endpoint{local, "t"}, false},                          // plain HTTP is for tests only
       {Endpoint{"http://example.invalid/track", "t"}, true},  // plain HTTP beyond loopback
       {Endpoint{"not a url", "t"}, true},
   };

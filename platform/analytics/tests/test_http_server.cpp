@@ -3,12 +3,12 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <strings.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 
 namespace pp::analytics::test {
 
@@ -100,8 +100,9 @@ void TestHttpServer::HandleConnection(int fd) {
         requests_.push_back(std::move(r));
       }
       const int status = status_;
-      const std::string reply = "HTTP/1.1 " + std::to_string(status) + (status < 300 ? " OK" : " Error") +
-                                "\r\nContent-Type: application/json\r\nContent-Length: 2\r\nConnection: close\r\n\r\n{}";
+      const std::string reply =
+          "HTTP/1.1 " + std::to_string(status) + (status < 300 ? " OK" : " Error") +
+          "\r\nContent-Type: application/json\r\nContent-Length: 2\r\nConnection: close\r\n\r\n{}";
       ::send(fd, reply.data(), reply.size(), MSG_NOSIGNAL);
       return;
     }

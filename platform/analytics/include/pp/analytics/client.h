@@ -85,10 +85,10 @@ struct QueuedEvent {
 
 struct ClientStats {
   size_t queued = 0;
-  uint64_t dropped = 0;        // events dropped because the queue was full (persisted)
-  uint64_t acknowledged = 0;   // events the collector accepted in this run
-  uint64_t failedPosts = 0;    // posts that failed in this run
-  uint64_t savedQueues = 0;    // queue file writes in this run
+  uint64_t dropped = 0;       // events dropped because the queue was full (persisted)
+  uint64_t acknowledged = 0;  // events the collector accepted in this run
+  uint64_t failedPosts = 0;   // posts that failed in this run
+  uint64_t savedQueues = 0;   // queue file writes in this run
 };
 
 /// Per-world service; add it with World::AddSystem<analytics::Client>(options) and reach it

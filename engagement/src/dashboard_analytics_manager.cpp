@@ -1,0 +1,125 @@
+#include "pp/engagement/dashboard_analytics_manager.h"
+
+#include "pp/analytics/client.h"
+#include "pp/core/extensions.h"
+#include "pp/core/log.h"
+#include "pp/core/preferences.h"
+#include "pp/engagement/invariant_text.h"
+#include "pp/workouts/analytics_actions.h"
+#include "pp/workouts/date_time_helper.h"
+
+namespace pp {
+
+using engagement::AddMonths;
+using engagement::FormatInvariantDate;
+using engagement::ParseInvariantDate;
+
+namespace {
+analytics::Client* ClientOf(World& world) { return world.GetSystem<analytics::Client>(); }
+}  // namespace
+
+void DashboardAnalyticsManager::OnEnable() {
+  using A = AnalyticsActions;
+  WhileEnabled(A::onKiwiStarted.Subscribe([this] { SendSessionStarted(_kiwiType); }));
+  WhileEnabled(A::onTomatoStarted.Subscribe([this] { SendSessionStarted(_tomatoType); }));
+  WhileEnabled(A::onGrapesStarted.Subscribe([this] { SendSessionStarted(_grapesType); }));
+  WhileEnabled(A::onBunnyStarted.Subscribe([this] { SendSessionStarted(_bunnyType); }));
+  WhileEnabled(A::onToucanStarted.Subscribe([this] { SendSessionStarted(_toucanType); }));
+  WhileEnabled(A::onKiwiCompleted.Subscribe([this](int64_t s) { SendSessionCompleted(_kiwiType, s); }));
+  WhileEnabled(A::onTomatoCompleted.Subscribe([this](int64_t s) { SendSessionCompleted(_tomatoType, s); }));
+  WhileEnabled(A::onGrapesCompleted.Subscribe([this](int64_t s) { SendSessionCompleted(_grapesType, s); }));
+  WhileEnabled(A::onBunnyCompleted.Subscribe([this](int64_t s) { SendSessionCompleted(_bunnyType, s); }));
+  WhileEnabled(A::onToucanCompleted.Subscribe([this](int64_t s) { SendSessionCompleted(_toucanType, s); }));
+}
+
+void DashboardAnalyticsManager::OnStart() {
+  ReportFirstStart();
+  struct Kind {
+    WorkoutType type;
+    const char* key;
+    const char* text;
+  };
+  static constexpr Kind kKinds[] = {
+      {WorkoutType::ShoulderFlexion, _lastShoulderExerciseUploadKey, _tomatoType},
+      {WorkoutType::NeckExtension, _lastNeckExerciseUploadKey, _kiwiType},
+      {WorkoutType::SpineExtension, _lastSpineExerciseUploadKey, _grapesType},
+      {WorkoutType::HipFlexion, _lastHipFlexionUploadKey, _bunnyType},
+      {WorkoutType::KneeExtension, _lastKneeExtensionUploadKey, _toucanType},
+  };
+  for (const auto& k : kKinds) UploadCheck(ReadWorkouts(k.type), k.key, k.text);
+}
+
+std::vector<QVRWorkout> DashboardAnalyticsManager::ReadWorkouts(WorkoutType type) {
+  if (workoutReader) return workoutReader(type);
+  return {};
+}
+
+void DashboardAnalyticsManager::ReportFirstStart() {
+  Preferences& prefs = world().preferences();
+  if (prefs.GetInt(kAppInstalledKey, 0) != 0) return;
+  if (auto* client = ClientOf(world())) client->Track("App Opened For The First Time", {{"App Installed", "1"}});
+  prefs.SetInt(kAppInstalledKey, 1);
+  prefs.Save();
+  log::Info("Tracked");
+}
+
+void DashboardAnalyticsManager::UploadCheck(const std::vector<QVRWorkout>& workouts, std::string_view key,
+                                            std::string_view text) {
+  Preferences& prefs = world().preferences();
+  const LocalDateTime now = QVRDateTimeHelper::Now(world().wallClock());
+  LocalDateTime last = AddMonths(now, -1);
+  if (prefs.HasKey(key)) {
+    if (auto parsed = ParseInvariantDate(prefs.GetString(key))) last = *parsed;
+  }
+  if (workouts.empty()) return;
+  const LocalDateTime w = QVRDateTimeHelper::UnixTimeStampToDateTime(workouts.back().startEpochDate);
+  if (!(w > last) || QVRDateTimeHelper::IsSameDay(w, last)) return;
+  const float performance = CalculatePerformance(workouts);
+  if (!(performance > 0.0f)) return;
+  if (auto* client = ClientOf(world()))
+    client->Track("Exercise Performance " + std::string(text),
+                  {{"Performance Percent Compared to Average", static_cast<double>(performance)}});
+  prefs.SetString(key, FormatInvariantDate(now));
+  prefs.Save();
+}
+
+float DashboardAnalyticsManager::GetAverageOfLastThreeNonZeroExercises(const std::vector<QVRWorkout>& workouts) {
+  if (workouts.size() <= 2) return -1.0f;
+  int64_t sum = 0;
+  int found = 0;
+  for (auto it = workouts.rbegin(); it != workouts.rend() && found < 3; ++it) {
+    const int64_t d = it->GetWorkoutDuration();
+    if (d > 0) {
+      sum += d;
+      ++found;
+    }
+  }
+  if (found < 3) return -1.0f;
+  return static_cast<float>(sum) / 3.0f;
+}
+
+int64_t DashboardAnalyticsManager::GetLatestNonZeroData(const std::vector<QVRWorkout>& workouts) {
+  for (auto it = workouts.rbegin(); it != workouts.rend(); ++it)
+    if (it->GetWorkoutDuration() > 0) return it->GetWorkoutDuration();
+  return 0;
+}
+
+float DashboardAnalyticsManager::CalculatePerformance(const std::vector<QVRWorkout>& workouts) {
+  const float average = GetAverageOfLastThreeNonZeroExercises(workouts);
+  if (!(average > 0.0f)) return -1.0f;
+  const auto latest = static_cast<float>(GetLatestNonZeroData(workouts));
+  return 1.0f / (FloatExtensions::Remap(average, 0.0f, latest, 0.0f, 100.0f) / 100.0f);
+}
+
+void DashboardAnalyticsManager::SendSessionStarted(const char* exerciseText) {
+  if (auto* client = ClientOf(world()))
+    client->Track("Game Session Started", {{"Exercise Type", std::string(exerciseText)}});
+}
+
+void DashboardAnalyticsManager::SendSessionCompleted(const char* exerciseText, int64_t seconds) {
+  if (auto* client = ClientOf(world()))
+    client->Track("Game Session Completed",
+                  {{"Exercise Type", std::string(exerciseText)}, {"Duration", static_cast<double>(seconds) / 3600.0}});
+}
+
+}  // namespace pp
