@@ -1,0 +1,127 @@
+// pebble-pals-model: looks at, runs and times a .tflite model on the project's runner.
+//   pebble-pals-model info MODEL
+//   pebble-pals-model run MODEL --input FILE... --output DIR [--threads N]
+//   pebble-pals-model bench MODEL [--threads N] [--runs K]
+// Inputs and outputs are raw little-endian tensors, one file per tensor in model order;
+// outputs are written as DIR/output_<index>.bin. MODEL may be relative to the model folder.
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "pp/vision/file_util.h"
+#include "pp/vision/tflite.h"
+
+namespace {
+
+using pp::tflite::Interpreter;
+using pp::tflite::Tensor;
+
+int Usage(const std::string& why) {
+  if (!why.empty()) std::cerr << "pebble-pals-model: " << why << "\n";
+  std::cerr << "usage: pebble-pals-model info MODEL\n"
+               "       pebble-pals-model run MODEL --input FILE... --output DIR [--threads N]\n"
+               "       pebble-pals-model bench MODEL [--threads N] [--runs K]\n";
+  return 2;
+}
+
+std::string Describe(const Tensor& t) {
+  std::string s = t.name() + " " + pp::tflite::TensorTypeName(t.type()) + " [";
+  for (size_t i = 0; i < t.shape().size(); ++i) s += (i ? "," : "") + std::to_string(t.shape()[i]);
+  s += "]";
+  if (t.quantization().quantized())
+    s += " scale=" + std::to_string(t.quantization().scale()) + " zero_point=" + std::to_string(t.quantization().zeroPoint());
+  return s;
+}
+
+bool ParsePositive(const std::string& text, int& out) {
+  try {
+    size_t used = 0;
+    const int v = std::stoi(text, &used);
+    if (used != text.size() || v < 1) return false;
+    out = v;
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.size() < 2) return Usage(args.empty() ? "" : "missing MODEL");
+  const std::string cmd = args[0], modelPath = args[1];
+  std::vector<std::string> inputs;
+  std::string outputDir;
+  int threads = 1, runs = 20;
+  for (size_t i = 2; i < args.size(); ++i) {
+    if (args[i] == "--input") {
+      while (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) inputs.push_back(args[++i]);
+    } else if (args[i] == "--output" && i + 1 < args.size()) {
+      outputDir = args[++i];
+    } else if (args[i] == "--threads" && i + 1 < args.size()) {
+      if (!ParsePositive(args[++i], threads)) return Usage("--threads needs a positive number");
+    } else if (args[i] == "--runs" && i + 1 < args.size()) {
+      if (!ParsePositive(args[++i], runs)) return Usage("--runs needs a positive number");
+    } else {
+      return Usage("unknown option " + args[i]);
+    }
+  }
+  if (cmd != "info" && cmd != "run" && cmd != "bench") return Usage("unknown command " + cmd);
+  try {
+    const auto bytes = pp::vision::FileUtil::LoadFile(modelPath);
+    Interpreter interpreter(bytes, {.threads = threads});
+    interpreter.AllocateTensors();
+    if (cmd == "info") {
+      for (int i = 0; i < interpreter.inputCount(); ++i) std::cout << "input " << i << " " << Describe(interpreter.Input(i)) << "\n";
+      for (int i = 0; i < interpreter.outputCount(); ++i)
+        std::cout << "output " << i << " " << Describe(interpreter.Output(i)) << "\n";
+      std::map<std::string, int> counts;
+      for (const auto& name : interpreter.operatorNames()) ++counts[name];
+      std::cout << "operators " << interpreter.operatorNames().size() << ":";
+      for (const auto& [name, n] : counts) std::cout << " " << name << "x" << n;
+      std::cout << "\nxnnpack " << interpreter.xnnpackOperatorCount() << ", reference "
+                << interpreter.referenceOperatorCount() << " (the rest folded at load)\n";
+    } else if (cmd == "run") {
+      if (static_cast<int>(inputs.size()) != interpreter.inputCount())
+        return Usage("the model has " + std::to_string(interpreter.inputCount()) + " inputs, " +
+                     std::to_string(inputs.size()) + " given");
+      if (outputDir.empty()) return Usage("--output DIR is required");
+      for (size_t i = 0; i < inputs.size(); ++i) {
+        const auto data = pp::vision::FileUtil::LoadFile(std::filesystem::absolute(inputs[i]).string());
+        interpreter.Input(static_cast<int>(i)).CopyFrom(std::as_bytes(std::span(data)));
+      }
+      interpreter.Invoke();
+      std::filesystem::create_directories(outputDir);
+      for (int i = 0; i < interpreter.outputCount(); ++i) {
+        const Tensor& t = interpreter.Output(i);
+        const auto path = std::filesystem::path(outputDir) / ("output_" + std::to_string(i) + ".bin");
+        std::ofstream out(path, std::ios::binary);
+        out.write(static_cast<const char*>(t.data()), static_cast<std::streamsize>(t.byteSize()));
+        if (!out) throw std::runtime_error("cannot write " + path.string());
+      }
+    } else {
+      for (int i = 0; i < interpreter.inputCount(); ++i) {
+        Tensor& t = interpreter.Input(i);
+        auto* p = static_cast<uint8_t*>(t.data());
+        for (size_t k = 0; k < t.byteSize(); ++k) p[k] = static_cast<uint8_t>((k * 7) & 0x3f);
+        if (t.type() == pp::tflite::TensorType::Float32)
+          for (float& f : t.As<float>()) f = 0.5f;
+      }
+      for (int i = 0; i < 2; ++i) interpreter.Invoke();
+      const auto t0 = std::chrono::steady_clock::now();
+      for (int i = 0; i < runs; ++i) interpreter.Invoke();
+      const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() / runs;
+      std::cout << "mean_ms=" << ms << " runs=" << runs << " threads=" << threads << "\n";
+    }
+  } catch (const std::exception& e) {
+    std::cerr << "pebble-pals-model: " << e.what() << "\n";
+    return 1;
+  }
+  return 0;
+}
