@@ -537,7 +537,9 @@ void Interpreter::Impl::Plan() {
       if (folded[k]) continue;
       auto consider = [&](int t, bool isOutput) {
         if (t < 0 || graph.isConstant(t)) return;
-        bool crosses = graphIo.count(t) > 0;
+        // Graph inputs and outputs, and results nobody reads (XNNPACK gives those no memory),
+        // live here; so does everything exchanged with another step.
+        bool crosses = graphIo.count(t) > 0 || users[static_cast<size_t>(t)].size() < 2;
         for (size_t u : users[static_cast<size_t>(t)])
           if (u < seg.firstOp || u >= seg.endOp) crosses = true;
         if (!crosses) return;
