@@ -10,6 +10,8 @@
 #include "pp/core/log.h"
 #include "pp/core/preferences.h"
 #include "pp/core/world.h"
+#include "pp/engagement/dashboard_analytics_manager.h"
+#include "pp/engagement/qvr_mixpanel.h"
 #include "pp/l10n/localization.h"
 #include "pp/l10n/system_language.h"
 #include "pp/render/render_system.h"
@@ -82,6 +84,10 @@ int main(int argc, char** argv) {
   world.AddSystem<analytics::Client>(std::move(analyticsOptions));
 
   world.LoadSceneNow(first);
+  // The analytics singletons live for the whole run, whichever scene it starts in (each on its
+  // own object: a duplicate singleton destroys its object).
+  world.CreateObject("QVRMixpanel").AddComponent<QVRMixpanel>();
+  world.CreateObject("DashboardAnalyticsManager").AddComponent<DashboardAnalyticsManager>();
 
   if (opt.headless) {
     // Headless runs are deterministic: every frame advances the clock by one 60 Hz frame.

@@ -78,7 +78,14 @@ TEST(App, AHeadlessRunWithoutAnAnalyticsEndpointOpensNoNetworkConnection) {
     std::fclose(f);
   }
   EXPECT_EQ(connects.find("AF_INET"), std::string::npos) << connects;  // also AF_INET6
-  EXPECT_TRUE(fs::exists(data / "analytics-queue.json"));  // the client ran and queued locally
+  // The client ran and queued the start-up event locally.
+  std::string queue;
+  if (FILE* f = std::fopen((data / "analytics-queue.json").c_str(), "r")) {
+    std::array<char, 4096> buf{};
+    while (size_t n = std::fread(buf.data(), 1, buf.size(), f)) queue.append(buf.data(), n);
+    std::fclose(f);
+  }
+  EXPECT_NE(queue.find("\"AppStarted\""), std::string::npos) << queue;
   fs::remove_all(data);
   fs::remove(trace);
 }
