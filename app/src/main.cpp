@@ -7,6 +7,7 @@
 
 #include "options.h"
 #include "pp/analytics/client.h"
+#include "pp/audio/audio_system.h"
 #include "pp/core/log.h"
 #include "pp/core/preferences.h"
 #include "pp/core/world.h"
@@ -64,6 +65,9 @@ int main(int argc, char** argv) {
   shots.every = opt.screenshotEvery > 0 ? opt.screenshotEvery : 1;
   std::unique_ptr<Presenter> presenter = std::make_unique<HeadlessPresenter>(shots);
   world.AddSystem<RenderSystem>(presenter.get());
+  // Sound only with a window and an output device; headless runs record plays silently.
+  world.AddSystem<audio::AudioSystem>(opt.headless ? std::make_unique<audio::SilentBackend>()
+                                                   : audio::OpenBestBackend());
 
   if (opt.listScenes) {
     for (const auto& name : world.SceneNames()) std::printf("%s\n", name.c_str());
