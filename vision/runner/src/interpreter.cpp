@@ -358,6 +358,7 @@ struct Interpreter::Impl {
   struct Step {
     bool xnn = false;
     size_t segment = 0;
+    size_t op = 0;
     Kernel kernel;
   };
   std::vector<XnnSegment> segments;
@@ -519,6 +520,7 @@ void Interpreter::Impl::Plan() {
     }
     if (!useXnn[i]) {
       Step s;
+      s.op = i;
       s.kernel = MakeReferenceKernel(graph, i);
       steps.push_back(std::move(s));
       ++refOps;

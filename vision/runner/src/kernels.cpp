@@ -356,36 +356,57 @@ Kernel Binary(Builder& b) {
   Reader rx = b.R(x), ry = b.R(y);
   Writer wz = b.W(z);
   const size_t total = b.D(z).elementCount;
-  return [&g = b.g_, x, y, z, rx, ry, wz, shape, sx, sy, total, code, lo = double(lo), hi = double(hi), integer,
+  // Merge neighbouring dimensions that both operands walk alike ([1,192,192,3] - [1,1,1,3]
+  // becomes [36864,3] - [1,3]), then run the innermost dimension as a tight loop.
+  std::vector<int> dims;
+  std::vector<size_t> dx, dy;
+  for (size_t k = 0; k < shape.size(); ++k) {
+    if (shape[k] == 1) continue;
+    if (!dims.empty() && ((dx.back() == 0) == (sx[k] == 0)) && ((dy.back() == 0) == (sy[k] == 0))) {
+      dims.back() *= shape[k];
+      dx.back() = sx[k];
+      dy.back() = sy[k];
+      continue;
+    }
+    dims.push_back(shape[k]);
+    dx.push_back(sx[k]);
+    dy.push_back(sy[k]);
+  }
+  if (dims.empty()) dims = {1}, dx = {0}, dy = {0};
+  return [&g = b.g_, x, y, z, rx, ry, wz, dims, dx, dy, total, code, lo = double(lo), hi = double(hi), integer,
           what = b.what_]() mutable {
     rx.p = g.read(x);
     ry.p = g.read(y);
     wz.p = g.buffer(z);
-    std::vector<int> idx(shape.size(), 0);
-    for (size_t i = 0; i < total; ++i) {
+    const size_t inner = static_cast<size_t>(dims.back());
+    const size_t ix1 = dx.back(), iy1 = dy.back();
+    std::vector<int> idx(dims.size(), 0);
+    for (size_t base = 0; base < total; base += inner) {
       size_t ix = 0, iy = 0;
-      for (size_t k = 0; k < shape.size(); ++k) {
-        ix += sx[k] * static_cast<size_t>(idx[k]);
-        iy += sy[k] * static_cast<size_t>(idx[k]);
+      for (size_t k = 0; k + 1 < dims.size(); ++k) {
+        ix += dx[k] * static_cast<size_t>(idx[k]);
+        iy += dy[k] * static_cast<size_t>(idx[k]);
       }
-      const double a = rx(ix), c = ry(iy);
-      double v = 0;
-      switch (code) {
-        case kAdd: v = a + c; break;
-        case kSub: v = a - c; break;
-        case kMul: v = a * c; break;
-        case kDiv:
-          if (integer && c == 0) throw ModelError(what + ": integer division by zero");
-          v = integer ? std::trunc(a / c) : a / c;
-          break;
-        case kFloorDiv:
-          if (c == 0 && integer) throw ModelError(what + ": integer division by zero");
-          v = std::floor(a / c);
-          break;
+      for (size_t j = 0; j < inner; ++j, ix += ix1, iy += iy1) {
+        const double a = rx(ix), c = ry(iy);
+        double v = 0;
+        switch (code) {
+          case kAdd: v = a + c; break;
+          case kSub: v = a - c; break;
+          case kMul: v = a * c; break;
+          case kDiv:
+            if (integer && c == 0) throw ModelError(what + ": integer division by zero");
+            v = integer ? std::trunc(a / c) : a / c;
+            break;
+          case kFloorDiv:
+            if (c == 0 && integer) throw ModelError(what + ": integer division by zero");
+            v = std::floor(a / c);
+            break;
+        }
+        wz(base + j, std::clamp(v, lo, hi));
       }
-      wz(i, std::clamp(v, lo, hi));
-      for (size_t k = shape.size(); k-- > 0;) {
-        if (++idx[k] < shape[k]) break;
+      for (size_t k = dims.size() - 1; k-- > 0;) {
+        if (++idx[k] < dims[k]) break;
         idx[k] = 0;
       }
     }
@@ -411,6 +432,27 @@ Kernel Unary(Builder& b) {
     if (code == kQuantize && !wz.quant) b.Fail("output is not quantised");
   }
   const size_t n = b.D(z).elementCount;
+  const TensorType ti = b.D(x).type, to = b.D(z).type;
+  // Typed loops for the conversions at the edges of 8-bit models (same arithmetic as below).
+  if (code == kCast && ti == TensorType::UInt8 && to == TensorType::Float32) {
+    return [&g = b.g_, x, z, n]() {
+      const uint8_t* a = g.read(x);
+      auto* o = reinterpret_cast<float*>(g.buffer(z));
+      for (size_t i = 0; i < n; ++i) o[i] = a[i];
+    };
+  }
+  if (code == kQuantize && wz.quant && to == TensorType::Int8 && (ti == TensorType::Float32 || (ti == TensorType::Int8 && rx.quant))) {
+    return [&g = b.g_, x, z, n, rx, wz, ti]() {
+      const uint8_t* a = g.read(x);
+      auto* o = reinterpret_cast<int8_t*>(g.buffer(z));
+      const float* f = reinterpret_cast<const float*>(a);
+      const auto* q = reinterpret_cast<const int8_t*>(a);
+      for (size_t i = 0; i < n; ++i) {
+        const double real = ti == TensorType::Float32 ? double(f[i]) : rx.scale * (double(q[i]) - rx.zero);
+        o[i] = Saturate<int8_t>(std::round(real / wz.scale) + wz.zero);
+      }
+    };
+  }
   return [&g = b.g_, x, z, rx, wz, n, code]() mutable {
     rx.p = g.read(x);
     wz.p = g.buffer(z);
