@@ -263,6 +263,29 @@ TEST(Tween, AccessorTweensMoveAnchoredPositionColourAndAlpha) {
   EXPECT_EQ(Kill(r), 1);
 }
 
+// The UI library's shape: public fields.
+struct FieldRect : Component {
+  Vec2 anchoredPosition{};
+  Color color = Color::White();
+};
+struct FieldGroup : Component {
+  float alpha = 1.0f;
+};
+
+TEST(Tween, FieldTweensMoveAnchoredPositionColourAndGroupAlpha) {
+  World world;
+  Object& o = world.CreateObject("r");
+  auto& r = o.AddComponent<FieldRect>();
+  auto& g = o.AddComponent<FieldGroup>();
+  MoveAnchored(r, {10, 20}, 0.1f);
+  Fade(r, 0.25f, 0.1f);
+  Fade(g, 0.0f, 0.1f);
+  world.Run(6, kFrame);
+  EXPECT_EQ(r.anchoredPosition, Vec2(10, 20));
+  EXPECT_FLOAT_EQ(r.color.a, 0.25f);
+  EXPECT_FLOAT_EQ(g.alpha, 0.0f);
+}
+
 TEST(Tween, ThrowingCallbackIsLoggedAndOthersGoOn) {
   World world;
   LogCapture logs;

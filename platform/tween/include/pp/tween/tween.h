@@ -183,45 +183,78 @@ Tween RotateLocalEuler(Transform& t, Vec3 eulerDeg, float duration);
 /// the ease shapes the progress along the line, each hop is a parabola.
 Tween Jump(Transform& t, Vec3 to, float height, int hops, float duration);
 
-// Components that expose a value through accessors; no dependency on their library:
-//   anchored position: Vec2 anchoredPosition() const; void SetAnchoredPosition(Vec2)
-//   colour:            Color color() const;           void SetColor(Color)
-//   alpha:             float alpha() const;           void SetAlpha(float)  (else colour's a)
+// Components whose value is a public field or a getter/setter pair (no dependency on their
+// library), e.g. the UI's RectTransform, image colour and CanvasGroup alpha:
+//   anchored position: field `Vec2 anchoredPosition`  or  anchoredPosition() / SetAnchoredPosition(Vec2)
+//   colour:            field `Color color`            or  color() / SetColor(Color)
+//   alpha:             field `float alpha`            or  alpha() / SetAlpha(float); else colour's a
+namespace detail {
 template <class T>
-Tween MoveAnchored(T& c, Vec2 to, float duration) {
-  return To(c.world(), std::function<Vec2()>([&c] { return c.anchoredPosition(); }),
-            std::function<void(Vec2)>([&c](Vec2 v) { c.SetAnchoredPosition(v); }), to, duration)
-      .SetTarget(c);
+Vec2 GetAnchored(T& c) {
+  if constexpr (requires { c.anchoredPosition(); }) return c.anchoredPosition();
+  else return c.anchoredPosition;
 }
 template <class T>
-Tween MoveAnchoredY(T& c, float to, float duration) {
-  return To(c.world(), std::function<float()>([&c] { return c.anchoredPosition().y; }),
-            std::function<void(float)>([&c](float y) { c.SetAnchoredPosition({c.anchoredPosition().x, y}); }),
-            to, duration)
+void SetAnchored(T& c, Vec2 v) {
+  if constexpr (requires { c.SetAnchoredPosition(v); }) c.SetAnchoredPosition(v);
+  else c.anchoredPosition = v;
+}
+template <class T>
+Color GetColor(T& c) {
+  if constexpr (requires { c.color(); }) return c.color();
+  else return c.color;
+}
+template <class T>
+void SetColor(T& c, Color v) {
+  if constexpr (requires { c.SetColor(v); }) c.SetColor(v);
+  else c.color = v;
+}
+template <class T>
+concept HasAlphaAccessors = requires(T& c) { c.alpha(); c.SetAlpha(1.0f); };
+template <class T>
+concept HasAlphaField = requires(T& c) { c.alpha = 1.0f; };
+}  // namespace detail
+
+template <class T>
+Tween MoveAnchored(T& c, Vec2 to, float duration) {
+  return To(c.world(), std::function<Vec2()>([&c] { return detail::GetAnchored(c); }),
+            std::function<void(Vec2)>([&c](Vec2 v) { detail::SetAnchored(c, v); }), to, duration)
       .SetTarget(c);
 }
 template <class T>
 Tween MoveAnchoredX(T& c, float to, float duration) {
-  return To(c.world(), std::function<float()>([&c] { return c.anchoredPosition().x; }),
-            std::function<void(float)>([&c](float x) { c.SetAnchoredPosition({x, c.anchoredPosition().y}); }),
+  return To(c.world(), std::function<float()>([&c] { return detail::GetAnchored(c).x; }),
+            std::function<void(float)>([&c](float x) { detail::SetAnchored(c, {x, detail::GetAnchored(c).y}); }),
+            to, duration)
+      .SetTarget(c);
+}
+template <class T>
+Tween MoveAnchoredY(T& c, float to, float duration) {
+  return To(c.world(), std::function<float()>([&c] { return detail::GetAnchored(c).y; }),
+            std::function<void(float)>([&c](float y) { detail::SetAnchored(c, {detail::GetAnchored(c).x, y}); }),
             to, duration)
       .SetTarget(c);
 }
 template <class T>
 Tween ColorTo(T& c, Color to, float duration) {
-  return To(c.world(), std::function<Color()>([&c] { return c.color(); }),
-            std::function<void(Color)>([&c](Color v) { c.SetColor(v); }), to, duration)
+  return To(c.world(), std::function<Color()>([&c] { return detail::GetColor(c); }),
+            std::function<void(Color)>([&c](Color v) { detail::SetColor(c, v); }), to, duration)
       .SetTarget(c);
 }
 template <class T>
 Tween Fade(T& c, float alpha, float duration) {
-  if constexpr (requires { c.alpha(); c.SetAlpha(1.0f); }) {
+  if constexpr (detail::HasAlphaAccessors<T>) {
     return To(c.world(), std::function<float()>([&c] { return c.alpha(); }),
               std::function<void(float)>([&c](float a) { c.SetAlpha(a); }), alpha, duration)
         .SetTarget(c);
+  } else if constexpr (detail::HasAlphaField<T>) {
+    return To(c.world(), std::function<float()>([&c] { return c.alpha; }),
+              std::function<void(float)>([&c](float a) { c.alpha = a; }), alpha, duration)
+        .SetTarget(c);
   } else {
-    return To(c.world(), std::function<float()>([&c] { return c.color().a; }),
-              std::function<void(float)>([&c](float a) { c.SetColor(c.color().WithAlpha(a)); }), alpha, duration)
+    return To(c.world(), std::function<float()>([&c] { return detail::GetColor(c).a; }),
+              std::function<void(float)>([&c](float a) { detail::SetColor(c, detail::GetColor(c).WithAlpha(a)); }),
+              alpha, duration)
         .SetTarget(c);
   }
 }
