@@ -15,7 +15,10 @@
 #include "pp/engagement/qvr_mixpanel.h"
 #include "pp/l10n/localization.h"
 #include "pp/l10n/system_language.h"
+#include "pp/input/input.h"
 #include "pp/render/render_system.h"
+#include "pp/render/sdl_window.h"
+#include "pp/ui/ui_system.h"
 #include "pp/navigation/shell_audio.h"
 #include "pp/shell/shell_settings.h"
 #include "pp/storage/files.h"
@@ -59,12 +62,32 @@ int main(int argc, char** argv) {
   world.AddSystem<ShellAudio>();
   app::RegisterAllScenes(world);
 
-  // Frames go to PNG files (headless) or to the window.
-  HeadlessPresenter::Options shots;
-  shots.screenshotDir = opt.screenshotDir;
-  shots.every = opt.screenshotEvery > 0 ? opt.screenshotEvery : 1;
-  std::unique_ptr<Presenter> presenter = std::make_unique<HeadlessPresenter>(shots);
+  // Frames go to a window, or to PNG files when headless (or when no window can open).
+  const int every = opt.screenshotEvery > 0 ? opt.screenshotEvery : 1;
+  std::unique_ptr<Presenter> presenter;
+  SdlWindowPresenter* window = nullptr;
+  if (!opt.headless && !opt.listScenes) {
+    SdlWindowPresenter::Options w;
+    w.screenshotDir = opt.screenshotDir;
+    w.screenshotEvery = every;
+    if (auto created = SdlWindowPresenter::Create(w, &error)) {
+      window = created.get();
+      presenter = std::move(created);
+    } else {
+      log::Warning("window: ", error, "; running headless");
+      opt.headless = true;
+    }
+  }
+  if (!presenter) {
+    HeadlessPresenter::Options shots;
+    shots.screenshotDir = opt.screenshotDir;
+    shots.every = every;
+    presenter = std::make_unique<HeadlessPresenter>(shots);
+  }
+  // Input first (frame start), the UI after it; the UI draws as a layer of the render system.
+  auto& input = world.AddSystem<InputSystem>();
   world.AddSystem<RenderSystem>(presenter.get());
+  ui::UISystem::Install(world);
   // Sound only with a window and an output device; headless runs record plays silently.
   world.AddSystem<audio::AudioSystem>(opt.headless ? std::make_unique<audio::SilentBackend>()
                                                    : audio::OpenBestBackend());
@@ -102,7 +125,9 @@ int main(int argc, char** argv) {
     auto last = Clock::now();
     for (int i = 0; opt.frames < 0 || i < opt.frames; ++i) {
       const auto now = Clock::now();
+      window->PollEvents(input);
       world.Frame(std::chrono::duration<double>(now - last).count());
+      if (input.quitRequested()) break;
       last = now;
       const int fps = world.screen().targetFrameRate > 0 ? world.screen().targetFrameRate : 60;
       std::this_thread::sleep_until(now + std::chrono::microseconds(1'000'000 / fps));

@@ -1,0 +1,253 @@
+#include "pp/render/sdl_window.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <mutex>
+
+#include "pp/core/log.h"
+
+namespace pp {
+
+namespace {
+
+std::mutex gSdlMutex;
+int gSdlUsers = 0;
+
+bool AcquireVideo(std::string* error) {
+  std::lock_guard lock(gSdlMutex);
+  if (gSdlUsers == 0) {
+    // Touches arrive as touches; synthetic mouse events for them would double every tap.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+      if (error) *error = std::string("cannot start the video system: ") + SDL_GetError();
+      return false;
+    }
+  }
+  ++gSdlUsers;
+  return true;
+}
+
+void ReleaseVideo() {
+  std::lock_guard lock(gSdlMutex);
+  if (--gSdlUsers == 0) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+Key MapKey(SDL_Keycode k) {
+  if (k >= SDLK_a && k <= SDLK_z) return static_cast<Key>(static_cast<int>(Key::A) + (k - SDLK_a));
+  if (k >= SDLK_0 && k <= SDLK_9) return static_cast<Key>(static_cast<int>(Key::Num0) + (k - SDLK_0));
+  if (k >= SDLK_F1 && k <= SDLK_F12) return static_cast<Key>(static_cast<int>(Key::F1) + (k - SDLK_F1));
+  switch (k) {
+    case SDLK_ESCAPE:
+    case SDLK_AC_BACK: return Key::Escape;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return Key::Enter;
+    case SDLK_SPACE: return Key::Space;
+    case SDLK_TAB: return Key::Tab;
+    case SDLK_BACKSPACE: return Key::Backspace;
+    case SDLK_LEFT: return Key::Left;
+    case SDLK_RIGHT: return Key::Right;
+    case SDLK_UP: return Key::Up;
+    case SDLK_DOWN: return Key::Down;
+    default: return Key::Unknown;
+  }
+}
+
+}  // namespace
+
+struct SdlWindowPresenter::Impl {
+  Options options;
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* texture = nullptr;
+  int textureW = 0, textureH = 0;
+  bool portrait = false;
+  std::unique_ptr<HeadlessPresenter> screenshots;
+
+  ~Impl() {
+    if (texture) SDL_DestroyTexture(texture);
+    if (renderer) SDL_DestroyRenderer(renderer);
+    if (window) SDL_DestroyWindow(window);
+    if (window) ReleaseVideo();
+  }
+  /// Window pixels to screen points (origin bottom-left).
+  Vec2 ToScreen(int x, int y) const {
+    int ww = 1, wh = 1, ow = 1, oh = 1;
+    SDL_GetWindowSize(window, &ww, &wh);
+    SDL_GetRendererOutputSize(renderer, &ow, &oh);
+    const float sx = static_cast<float>(ow) / std::max(1, ww), sy = static_cast<float>(oh) / std::max(1, wh);
+    return {x * sx, oh - y * sy};
+  }
+  /// The window's size for an orientation, shrunk to fit the display.
+  void SizeFor(bool turned, int& w, int& h) const {
+    const int longSide = std::max(options.width, options.height), shortSide = std::min(options.width, options.height);
+    w = turned ? shortSide : longSide;
+    h = turned ? longSide : shortSide;
+    SDL_Rect usable;
+    const int display = window ? SDL_GetWindowDisplayIndex(window) : 0;
+    if (SDL_GetDisplayUsableBounds(std::max(0, display), &usable) == 0 && usable.w > 0 && usable.h > 0) {
+      const double s = std::min({1.0, 0.95 * usable.w / w, 0.95 * usable.h / h});
+      w = std::max(1, static_cast<int>(w * s));
+      h = std::max(1, static_cast<int>(h * s));
+    }
+  }
+};
+
+SdlWindowPresenter::SdlWindowPresenter(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+SdlWindowPresenter::~SdlWindowPresenter() = default;
+
+std::unique_ptr<SdlWindowPresenter> SdlWindowPresenter::Create(const Options& options, std::string* error) {
+  if (!AcquireVideo(error)) return nullptr;
+  auto impl = std::make_unique<Impl>();
+  impl->options = options;
+  int w = 0, h = 0;
+  impl->SizeFor(false, w, h);
+  impl->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                                  SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (!impl->window) {
+    if (error) *error = std::string("cannot open a window: ") + SDL_GetError();
+    ReleaseVideo();
+    return nullptr;
+  }
+  const Uint32 vsync = options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
+  if (options.renderer != "software") impl->renderer = SDL_CreateRenderer(impl->window, -1, SDL_RENDERER_ACCELERATED | vsync);
+  if (!impl->renderer) impl->renderer = SDL_CreateRenderer(impl->window, -1, SDL_RENDERER_SOFTWARE);
+  if (!impl->renderer) {
+    if (error) *error = std::string("cannot draw into the window: ") + SDL_GetError();
+    return nullptr;  // Impl's destructor closes the window
+  }
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+  if (!options.screenshotDir.empty()) {
+    HeadlessPresenter::Options shots;
+    shots.screenshotDir = options.screenshotDir;
+    shots.every = options.screenshotEvery;
+    impl->screenshots = std::make_unique<HeadlessPresenter>(shots);
+  }
+  return std::unique_ptr<SdlWindowPresenter>(new SdlWindowPresenter(std::move(impl)));
+}
+
+void SdlWindowPresenter::Prepare(Screen& screen) {
+  const bool portrait = screen.orientation == ScreenOrientation::Portrait;
+  if (portrait != impl_->portrait) {
+    impl_->portrait = portrait;
+    int w = 0, h = 0;
+    impl_->SizeFor(portrait, w, h);
+    SDL_SetWindowSize(impl_->window, w, h);
+    SDL_SetWindowPosition(impl_->window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+  }
+  const Vec2i size = outputSize();
+  screen.width = size.x;
+  screen.height = size.y;
+}
+
+Vec2i SdlWindowPresenter::outputSize() const {
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(impl_->renderer, &w, &h);
+  return {std::max(1, w), std::max(1, h)};
+}
+
+void SdlWindowPresenter::Present(const FrameBuffer& frame) {
+  ++presented_;
+  Impl& d = *impl_;
+  if (!d.texture || d.textureW != frame.width() || d.textureH != frame.height()) {
+    if (d.texture) SDL_DestroyTexture(d.texture);
+    d.texture = SDL_CreateTexture(d.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, frame.width(),
+                                  frame.height());
+    d.textureW = frame.width();
+    d.textureH = frame.height();
+    if (!d.texture) {
+      log::Error("window: cannot create the frame texture: ", SDL_GetError());
+      return;
+    }
+  }
+  SDL_UpdateTexture(d.texture, nullptr, frame.data(), frame.stride());
+  SDL_SetRenderDrawColor(d.renderer, 0, 0, 0, 255);
+  SDL_RenderClear(d.renderer);
+  SDL_RenderCopy(d.renderer, d.texture, nullptr, nullptr);
+  SDL_RenderPresent(d.renderer);
+  if (d.screenshots) d.screenshots->Present(frame);
+}
+
+void SdlWindowPresenter::PollEvents(InputSystem& input) {
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    switch (e.type) {
+      case SDL_QUIT:
+        input.Push(QuitRequested{});
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP: {
+        if (e.button.which == SDL_TOUCH_MOUSEID) break;
+        const int b = e.button.button == SDL_BUTTON_LEFT ? 0 : e.button.button == SDL_BUTTON_RIGHT ? 1 : 2;
+        const Vec2 p = impl_->ToScreen(e.button.x, e.button.y);
+        if (e.type == SDL_MOUSEBUTTONDOWN)
+          input.Push(MouseDown{b, p});
+        else
+          input.Push(MouseUp{b, p});
+        break;
+      }
+      case SDL_MOUSEMOTION:
+        if (e.motion.which != SDL_TOUCH_MOUSEID) input.Push(MouseMove{impl_->ToScreen(e.motion.x, e.motion.y)});
+        break;
+      case SDL_MOUSEWHEEL:
+        if (e.wheel.which != SDL_TOUCH_MOUSEID) {
+          const float dir = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
+          input.Push(MouseWheel{{e.wheel.preciseX * dir, e.wheel.preciseY * dir}});
+        }
+        break;
+      case SDL_FINGERDOWN:
+      case SDL_FINGERMOTION:
+      case SDL_FINGERUP: {
+        const Vec2i size = outputSize();
+        const Vec2 p{e.tfinger.x * size.x, (1.0f - e.tfinger.y) * size.y};
+        const int64_t id = static_cast<int64_t>(e.tfinger.fingerId);
+        if (e.type == SDL_FINGERDOWN)
+          input.Push(TouchDown{id, p});
+        else if (e.type == SDL_FINGERMOTION)
+          input.Push(TouchMove{id, p});
+        else
+          input.Push(TouchUp{id, p, false});
+        break;
+      }
+      case SDL_KEYDOWN:
+        input.Push(KeyDown{MapKey(e.key.keysym.sym), e.key.repeat != 0});
+        break;
+      case SDL_KEYUP:
+        input.Push(KeyUp{MapKey(e.key.keysym.sym)});
+        break;
+      case SDL_TEXTINPUT:
+        input.Push(TextInput{e.text.text});
+        break;
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+          const Vec2i s = outputSize();
+          input.Push(WindowResized{s.x, s.y});
+        } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+          input.Push(FocusChanged{true});
+        } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+          input.Push(FocusChanged{false});
+        }
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+std::string SdlWindowPresenter::rendererName() const {
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(impl_->renderer, &info) != 0) return {};
+  return info.name ? info.name : "";
+}
+
+Image SdlWindowPresenter::ReadBack() const {
+  const Vec2i size = outputSize();
+  Image img(size.x, size.y);
+  if (SDL_RenderReadPixels(impl_->renderer, nullptr, SDL_PIXELFORMAT_ABGR8888, img.data(), static_cast<int>(img.stride())) != 0)
+    return {};
+  return img;
+}
+
+}  // namespace pp
