@@ -16,7 +16,7 @@ int gSdlUsers = 0;
 
 bool AcquireVideo(std::string* error) {
   std::lock_guard lock(gSdlMutex);
-  if (gSdlUsers == 0) {
+  if (SDL_WasInit(SDL_INIT_VIDEO) == 0) {
     // Touches arrive as touches; synthetic mouse events for them would double every tap.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -30,9 +30,11 @@ bool AcquireVideo(std::string* error) {
   return true;
 }
 
+// The video system stays up once started: shutting it down unloads the X libraries, whose
+// process-lifetime allocations would then show up as leaks of an unknown module.
 void ReleaseVideo() {
   std::lock_guard lock(gSdlMutex);
-  if (--gSdlUsers == 0) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  --gSdlUsers;
 }
 
 Key MapKey(SDL_Keycode k) {
