@@ -191,39 +191,38 @@ void Client::Impl::Load() {
   if (queueFile.empty()) return;
   std::string error;
   auto text = storage::ReadTextFile(queueFile, &error);
-  if (!text) {
-    if (!error.empty()) log::Error("analytics: ", error, "; starting with an empty queue");
-    return;
-  }
-  std::string why;
+  if (!text && error.empty()) return;  // no queue yet
+  std::string why = error;
   std::deque<Entry> loaded;
   std::string id;
   uint64_t dropped = 0;
-  try {
-    const json doc = json::parse(*text);
-    if (!doc.is_object() || doc.value("format", "") != kQueueFormat) {
-      why = "not an analytics queue";
-    } else if (doc.value("version", 0) != kQueueVersion) {
-      why = "unsupported version";
-    } else if (!doc.contains("installId") || !doc["installId"].is_string() ||
-               !LooksLikeInstallId(doc["installId"].get<std::string>())) {
-      why = "no valid install id";
-    } else if (!doc.contains("dropped") || !doc["dropped"].is_number_unsigned() || !doc.contains("events") ||
-               !doc["events"].is_array()) {
-      why = "no event list";
-    } else {
-      id = doc["installId"].get<std::string>();
-      dropped = doc["dropped"].get<uint64_t>();
-      // Loaded events are due at once: their batch delay passed in an earlier run.
-      const auto due = SteadyClock::now() - std::chrono::duration_cast<SteadyClock::duration>(
-                                                std::chrono::duration<double>(options.batchDelaySeconds));
-      for (const auto& ev : doc["events"]) {
-        if (!ParseEvent(ev)) throw std::runtime_error("a malformed event");
-        loaded.push_back(Entry{nextSeq++, due, Dump(ev)});
+  if (text) {
+    try {
+      const json doc = json::parse(*text);
+      if (!doc.is_object() || doc.value("format", "") != kQueueFormat) {
+        why = "not an analytics queue";
+      } else if (doc.value("version", 0) != kQueueVersion) {
+        why = "unsupported version";
+      } else if (!doc.contains("installId") || !doc["installId"].is_string() ||
+                 !LooksLikeInstallId(doc["installId"].get<std::string>())) {
+        why = "no valid install id";
+      } else if (!doc.contains("dropped") || !doc["dropped"].is_number_unsigned() || !doc.contains("events") ||
+                 !doc["events"].is_array()) {
+        why = "no event list";
+      } else {
+        id = doc["installId"].get<std::string>();
+        dropped = doc["dropped"].get<uint64_t>();
+        // Loaded events are due at once: their batch delay passed in an earlier run.
+        const auto due = SteadyClock::now() - std::chrono::duration_cast<SteadyClock::duration>(
+                                                  std::chrono::duration<double>(options.batchDelaySeconds));
+        for (const auto& ev : doc["events"]) {
+          if (!ParseEvent(ev)) throw std::runtime_error("a malformed event");
+          loaded.push_back(Entry{nextSeq++, due, Dump(ev)});
+        }
       }
+    } catch (const std::exception& e) {
+      why = e.what();
     }
-  } catch (const std::exception& e) {
-    why = e.what();
   }
   if (why.empty()) {
     queue = std::move(loaded);

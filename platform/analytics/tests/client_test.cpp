@@ -252,6 +252,22 @@ TEST_F(AnalyticsClient, AnUnreadableQueueIsKeptAsideAndANewOneStarts) {
   }
 }
 
+TEST_F(AnalyticsClient, AQueuePathThatCannotBeReadIsKeptAsideToo) {
+  fs::create_directories(dir_ / kQueueFileName / "inside");  // a folder where the file should be
+  {
+    LogCapture log;
+    Client client(Options(nullptr));
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "kept it as"));
+    client.Track("AppStarted");
+    ASSERT_TRUE(client.WaitUntilSaved(10));
+  }
+  int asideFolders = 0;
+  for (const auto& entry : fs::directory_iterator(dir_))
+    if (entry.is_directory() && fs::exists(entry.path() / "inside")) ++asideFolders;
+  EXPECT_EQ(asideFolders, 1);
+  EXPECT_EQ(ReadQueueFile(dir_)["events"].size(), 1u);
+}
+
 TEST_F(AnalyticsClient, NothingIsSentWithoutAUsableEndpoint) {
   TestHttpServer server;
   ASSERT_TRUE(server.Start());
