@@ -1,0 +1,221 @@
+#include "pp/vision/movenet_single_pose_sample.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "pp/core/log.h"
+#include "pp/core/world.h"
+#include "pp/math/mathf.h"
+#include "pp/render/camera.h"
+#include "pp/vision/webcam_input.h"
+
+namespace pp::vision {
+
+MoveNetSinglePoseSample::MoveNetSinglePoseSample() = default;
+MoveNetSinglePoseSample::~MoveNetSinglePoseSample() { StopWorker(); }
+
+std::string MoveNetSinglePoseSample::FormatThreshold(float value) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.2f", static_cast<double>(value));
+  return buf;
+}
+
+void MoveNetSinglePoseSample::OnStart() {
+  kalmanFilter = std::make_unique<QVRKalmanFilterCalculator>();
+  bodyJoints = std::make_shared<BodyJoints>();
+  currentView = cameraView;
+  currentThickness = normalThickness;
+  if (!modelFactory) {
+    log::Error("MoveNetSinglePoseSample '", name(), "': no model runner is built in; no inference runs");
+    return;
+  }
+  try {
+    moveNet = modelFactory(fileName);
+  } catch (const std::exception& e) {
+    // A model that cannot be loaded leaves the driver without results.
+    log::Error("MoveNetSinglePoseSample '", name(), "': cannot load model '", fileName, "': ", e.what());
+    return;
+  }
+  if (!moveNet) return;
+  if (auto* input = GetComponent<WebCamInput>()) {
+    textureConnection_ = input->OnTextureUpdate.Subscribe([this](const RenderTexturePtr& t) { OnTextureUpdate(t); });
+  } else {
+    log::Warning("MoveNetSinglePoseSample '", name(), "': no WebCamInput on this object");
+  }
+  SetDrawToMainCamera();
+}
+
+void MoveNetSinglePoseSample::OnTextureUpdate(const RenderTexturePtr& texture) {
+  if (!texture || !moveNet) return;
+  CollectTask();
+  if (CameraView* view = cameraView.get()) view->texture = texture;
+  try {
+    if (multiThreaded) {
+      if (!InvokeAsync(*texture)) ++dropped_;
+    } else {
+      Invoke(*texture);
+    }
+  } catch (const std::exception& e) {
+    log::Error("MoveNetSinglePoseSample '", name(), "': ", e.what());
+  }
+  KalmanFilterPassesAndShowToCamera();
+}
+
+void MoveNetSinglePoseSample::Invoke(const RenderTexture& texture) {
+  moveNet->Invoke(texture);
+  const auto r = moveNet->GetResults();
+  results.emplace(r.begin(), r.end());
+  ++inferences_;
+}
+
+bool MoveNetSinglePoseSample::InvokeAsync(const RenderTexture& texture) {
+  if (taskState_.load() != TaskState::Idle) return false;
+  moveNet->PrepareInput(texture);  // frame loop: resize and pixel copy
+  if (!worker_.joinable()) worker_ = std::thread([this] { WorkerLoop(); });
+  {
+    std::lock_guard lock(mutex_);
+    taskState_.store(TaskState::Running);
+    posted_ = true;
+  }
+  wake_.notify_one();
+  return true;
+}
+
+void MoveNetSinglePoseSample::WorkerLoop() {
+  for (;;) {
+    std::unique_lock lock(mutex_);
+    wake_.wait(lock, [this] { return posted_ || quit_; });
+    if (quit_) return;
+    posted_ = false;
+    const int back = 1 - front_;  // front_ changes only while no task runs
+    lock.unlock();
+    std::string error;
+    try {
+      buffers_[static_cast<size_t>(back)].resize(kMoveNetKeypointCount);
+      moveNet->RunPrepared(buffers_[static_cast<size_t>(back)]);
+    } catch (const std::exception& e) {
+      error = e.what();
+    }
+    lock.lock();
+    taskError_ = std::move(error);
+    taskState_.store(TaskState::Done);
+  }
+}
+
+void MoveNetSinglePoseSample::CollectTask() {
+  if (taskState_.load() != TaskState::Done) return;
+  std::string error;
+  {
+    std::lock_guard lock(mutex_);
+    error = std::move(taskError_);
+    taskError_.clear();
+    if (error.empty()) front_ = 1 - front_;
+  }
+  if (error.empty()) {
+    results = buffers_[static_cast<size_t>(front_)];
+    ++inferences_;
+  } else {
+    log::Error("MoveNetSinglePoseSample '", name(), "': inference failed: ", error);
+  }
+  taskState_.store(TaskState::Idle);
+}
+
+void MoveNetSinglePoseSample::WaitForTask() {
+  while (taskState_.load() == TaskState::Running) std::this_thread::yield();
+  CollectTask();
+}
+
+void MoveNetSinglePoseSample::StopWorker() {
+  if (!worker_.joinable()) return;
+  {
+    std::lock_guard lock(mutex_);
+    quit_ = true;
+  }
+  wake_.notify_one();
+  worker_.join();
+}
+
+void MoveNetSinglePoseSample::KalmanFilterPassesAndShowToCamera() {
+  if (!results || !kalmanFilter) return;
+  const int passes = std::max(1, kalmanFilterPasses);
+  for (int i = 0; i < passes; ++i) filteredResult = kalmanFilter->FilteredResultForNewFrameData(*results);
+  if (!moveNet) return;
+  if (CameraView* view = cameraView.get()) view->material = moveNet->transformMat();
+  if (CameraView* mini = miniCamFeed.get()) mini->material = moveNet->transformMat();
+}
+
+void MoveNetSinglePoseSample::OnUpdate() {
+  CollectTask();
+  if (thresholdVal) threshold = thresholdVal();
+  if (threshsholdText) threshsholdText(FormatThreshold(threshold));
+  DrawResult(filteredResult);
+  if (CameraView* mini = miniCamFeed.get()) {
+    if (CameraView* view = cameraView.get()) {
+      mini->texture = view->texture;
+      mini->material = view->material;
+    }
+  }
+}
+
+void MoveNetSinglePoseSample::DrawResult(const std::optional<std::vector<KeypointResult>>& r) {
+  if (!r || r->empty()) return;
+  CameraView* view = currentView.get();
+  if (!view) return;
+  rtCorners = view->GetWorldCorners();
+  const float x0 = rtCorners[0].x, y0 = rtCorners[0].y, z0 = rtCorners[0].z;
+  const float x2 = rtCorners[2].x, y2 = rtCorners[2].y;
+  const auto& kp = *r;
+  const size_t n = kp.size();
+  if (draw) {
+    for (size_t row = 4; row < kMoveNetConnections.size(); ++row) {
+      const auto [ia, ib] = kMoveNetConnections[row];
+      if (static_cast<size_t>(std::max(ia, ib)) >= n) continue;
+      const KeypointResult& a = kp[static_cast<size_t>(ia)];
+      const KeypointResult& b = kp[static_cast<size_t>(ib)];
+      if (a.confidence >= threshold && b.confidence >= threshold) {
+        draw->Line3D({mathf::Lerp(x0, x2, a.x), mathf::Lerp(y0, y2, 1 - a.y), z0},
+                     {mathf::Lerp(x0, x2, b.x), mathf::Lerp(y0, y2, 1 - b.y), z0}, currentThickness);
+      }
+    }
+    draw->Apply();
+  }
+  if (!bodyJoints) bodyJoints = std::make_shared<BodyJoints>();
+  for (int part = 0; part < kBodyPartCount; ++part) {
+    const size_t k = static_cast<size_t>(kBodyPartKeypoints[static_cast<size_t>(part)]);
+    if (k >= n) continue;
+    if (kp[k].confidence >= threshold)
+      (*bodyJoints)[static_cast<size_t>(part)] = {mathf::Lerp(x0, x2, kp[k].x), mathf::Lerp(y0, y2, kp[k].y)};
+  }
+  auto conf = [&](MoveNetPart p) {
+    const size_t k = static_cast<size_t>(p);
+    return k < n ? kp[k].confidence : 0.0f;
+  };
+  legConfidenceScore = (conf(MoveNetPart::RIGHT_ANKLE) + conf(MoveNetPart::LEFT_ANKLE)) * 0.5f;
+  leftKneeConfidenceScore = conf(MoveNetPart::RIGHT_KNEE);
+  rightKneeConfidenceScore = conf(MoveNetPart::LEFT_KNEE);
+}
+
+void MoveNetSinglePoseSample::SetDrawToMainCamera() {
+  if (Camera* other = otherCam.get()) other->clearFlags = CameraClear::Nothing;
+  draw = std::make_unique<PrimitiveDraw>(world(), mainCam.get(), object().layer());
+  draw->color = drawLinesColor;
+  currentView = cameraView;
+  currentThickness = normalThickness;
+}
+
+void MoveNetSinglePoseSample::SetDrawtoMiniCamera() {
+  if (Camera* other = otherCam.get()) other->clearFlags = CameraClear::SolidColor;
+  draw = std::make_unique<PrimitiveDraw>(world(), otherCam.get(), object().layer());
+  draw->color = drawLinesColor;
+  currentView = miniCamFeed;
+  currentThickness = miniThickness;
+}
+
+void MoveNetSinglePoseSample::OnTearDown() {
+  textureConnection_.Disconnect();
+  StopWorker();
+  moveNet.reset();
+  draw.reset();
+}
+
+}  // namespace pp::vision
