@@ -76,7 +76,7 @@ bool CameraSystem::AnyCameraCanBeOpened() const {
         if (std::ifstream(d.path, std::ios::binary).good() && std::filesystem::is_regular_file(d.path, ec)) return true;
         break;
       case CameraSourceType::ImageFolder:
-        if (!ListFolderImages(d.path).empty()) return true;
+        if (std::filesystem::is_regular_file(d.path, ec) || !ListFolderImages(d.path).empty()) return true;
         break;
     }
   }

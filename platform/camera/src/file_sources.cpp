@@ -137,11 +137,12 @@ std::unique_ptr<FrameSource> OpenVideoFileSource(const CameraDevice& device, dou
 
 std::unique_ptr<FrameSource> OpenImageFolderSource(const CameraDevice& device, double now) {
   std::error_code ec;
-  if (!std::filesystem::is_directory(device.path, ec))
+  const bool single = std::filesystem::is_regular_file(device.path, ec);
+  if (!single && !std::filesystem::is_directory(device.path, ec))
     throw CameraError(device.path.string() + ": no such image folder");
   if (!(device.imageHoldSeconds > 0.0) || !std::isfinite(device.imageHoldSeconds))
     throw CameraError("image hold time must be more than 0 seconds");
-  auto files = ListFolderImages(device.path);
+  auto files = single ? std::vector<std::filesystem::path>{device.path} : ListFolderImages(device.path);
   if (files.empty()) throw CameraError(device.path.string() + ": the folder holds no PNG, JPEG or BMP image");
   std::string error;
   auto first = LoadImageFile(files.front(), &error);

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <stdexcept>
+#include <vector>
 
 #include "pp/math/quat.h"
 
@@ -10,7 +12,9 @@ namespace pp::vision {
 namespace {
 
 // Source texel index under the wrap mode.
+// Border: -1 for texels outside the source (read as opaque black).
 inline int WrapIndex(int i, int n, WrapMode wrap) {
+  if (wrap == WrapMode::Border) return i < 0 || i >= n ? -1 : i;
   if (wrap == WrapMode::Clamp) return i < 0 ? 0 : (i >= n ? n - 1 : i);
   const int m = i % n;
   return m < 0 ? m + n : m;
@@ -97,6 +101,65 @@ void BlitResize(const Image& src, Image& dst, const ResizeMaterial& material, Wr
   const uint8_t* sp = src.data();
   const size_t sstride = src.stride();
 
+  auto texel = [&](int tx, int ty) -> const uint8_t* {
+    static constexpr uint8_t kBlack[4] = {0, 0, 0, 255};
+    if (tx < 0 || ty < 0) return kBlack;
+    return sp + static_cast<size_t>(ty) * sstride + static_cast<size_t>(tx) * 4;
+  };
+  // One bilinear tap set: texel indices (after wrapping) and 8-bit weights.
+  struct Tap {
+    int a, b, w;
+    bool inside;
+  };
+  auto tapX = [&](double u) {
+    const double sx = (u * su + ou) * sw - 0.5;
+    const double f = std::floor(sx);
+    const int i = static_cast<int>(f);
+    return Tap{WrapIndex(i, sw, wrap), WrapIndex(i + 1, sw, wrap), static_cast<int>((sx - f) * 256.0 + 0.5),
+               u >= 0.0 && u <= 1.0};
+  };
+  auto tapY = [&](double v) {
+    const double sy = (1.0 - (v * sv + ov)) * sh - 0.5;
+    const double f = std::floor(sy);
+    const int i = static_cast<int>(f);
+    return Tap{WrapIndex(i, sh, wrap), WrapIndex(i + 1, sh, wrap), static_cast<int>((sy - f) * 256.0 + 0.5),
+               v >= 0.0 && v <= 1.0};
+  };
+  auto blend = [&](uint8_t* o, const Tap& x, const Tap& y) {
+    const uint8_t* p00 = texel(x.a, y.a);
+    const uint8_t* p10 = texel(x.b, y.a);
+    const uint8_t* p01 = texel(x.a, y.b);
+    const uint8_t* p11 = texel(x.b, y.b);
+    for (int ch = 0; ch < 4; ++ch) {
+      const int top = p00[ch] * (256 - x.w) + p10[ch] * x.w;
+      const int bottom = p01[ch] * (256 - x.w) + p11[ch] * x.w;
+      o[ch] = static_cast<uint8_t>((top * (256 - y.w) + bottom * y.w + 32768) >> 16);
+    }
+  };
+
+  if (b == 0.0 && c == 0.0) {
+    // No rotation (mirroring and scaling only): u depends on the column alone and v on the row
+    // alone, so the taps are computed once per column and once per row. Same arithmetic as
+    // the general path below, hence the same bytes.
+    std::vector<Tap> columns(static_cast<size_t>(W));
+    for (int px = 0; px < W; ++px) columns[static_cast<size_t>(px)] = tapX(ia * ((px + 0.5) / W - tx));
+    for (int py = 0; py < H; ++py) {
+      const Tap row = tapY(id * (1.0 - (py + 0.5) / H - ty));
+      if (!row.inside) continue;
+      uint8_t* out = dst.row(py);
+      const bool exactRow = row.w == 0 && row.a >= 0;
+      for (int px = 0; px < W; ++px) {
+        const Tap& col = columns[static_cast<size_t>(px)];
+        if (!col.inside) continue;
+        if (exactRow && col.w == 0 && col.a >= 0)
+          std::memcpy(out + static_cast<size_t>(px) * 4, texel(col.a, row.a), 4);
+        else
+          blend(out + static_cast<size_t>(px) * 4, col, row);
+      }
+    }
+    return;
+  }
+
   for (int py = 0; py < H; ++py) {
     const double qy = 1.0 - (py + 0.5) / H - ty;  // y up
     uint8_t* out = dst.row(py);
@@ -105,25 +168,7 @@ void BlitResize(const Image& src, Image& dst, const ResizeMaterial& material, Wr
       const double u = ia * qx + ib * qy;
       const double v = ic * qx + id * qy;
       if (u < 0.0 || u > 1.0 || v < 0.0 || v > 1.0) continue;
-      // Source texel coordinates (top row first), centres at +0.5.
-      const double sx = (u * su + ou) * sw - 0.5;
-      const double sy = (1.0 - (v * sv + ov)) * sh - 0.5;
-      const double fx0 = std::floor(sx), fy0 = std::floor(sy);
-      const int wx = static_cast<int>((sx - fx0) * 256.0 + 0.5);
-      const int wy = static_cast<int>((sy - fy0) * 256.0 + 0.5);
-      const int x0 = static_cast<int>(fx0), y0 = static_cast<int>(fy0);
-      const int xa = WrapIndex(x0, sw, wrap), xb = WrapIndex(x0 + 1, sw, wrap);
-      const int ya = WrapIndex(y0, sh, wrap), yb = WrapIndex(y0 + 1, sh, wrap);
-      const uint8_t* p00 = sp + static_cast<size_t>(ya) * sstride + static_cast<size_t>(xa) * 4;
-      const uint8_t* p10 = sp + static_cast<size_t>(ya) * sstride + static_cast<size_t>(xb) * 4;
-      const uint8_t* p01 = sp + static_cast<size_t>(yb) * sstride + static_cast<size_t>(xa) * 4;
-      const uint8_t* p11 = sp + static_cast<size_t>(yb) * sstride + static_cast<size_t>(xb) * 4;
-      uint8_t* o = out + static_cast<size_t>(px) * 4;
-      for (int ch = 0; ch < 4; ++ch) {
-        const int top = p00[ch] * (256 - wx) + p10[ch] * wx;
-        const int bottom = p01[ch] * (256 - wx) + p11[ch] * wx;
-        o[ch] = static_cast<uint8_t>((top * (256 - wy) + bottom * wy + 32768) >> 16);
-      }
+      blend(out + static_cast<size_t>(px) * 4, tapX(u), tapY(v));
     }
   }
 }

@@ -65,6 +65,10 @@ TEST(TextureResizer, IdentityMirrorAndRotationMovePixelsExactly) {
   for (int y = 0; y < 3; ++y)
     for (int x = 0; x < 4; ++x) EXPECT_EQ(v.at(x, y), src.at(x, 2 - y));
 
+  // A half turn (the general path) equals mirroring both ways (the axis-aligned path).
+  const Image half = rz.Resize(src, ResizeOptions{4, 3, 180, false, false, AspectMode::None})->image();
+  EXPECT_TRUE(half == rz.Resize(src, ResizeOptions{4, 3, 0, true, true, AspectMode::None})->image());
+
   // Counter-clockwise quarter turn of a square: the top-left pixel goes to the bottom-left.
   const Image sq = Gradient(3, 3);
   o = {3, 3, 90, false, false, AspectMode::None};
@@ -102,6 +106,9 @@ TEST(TextureResizer, WrapBackgroundAndTextureReuse) {
   EXPECT_EQ(clamp.at(0, 0).r, 10);   // top edge row stretched
   EXPECT_EQ(repeat.at(0, 0).r, 30);  // wraps around to the bottom row
   EXPECT_EQ(clamp.at(0, 1), repeat.at(0, 1));
+  const Image border = rz.Resize(src, 2, 4, false, Mat4::Identity(), fit, WrapMode::Border)->image();
+  EXPECT_EQ(border.at(0, 0), (Rgba8{0, 0, 0, 255}));  // black bars
+  EXPECT_EQ(border.at(0, 1), clamp.at(0, 1));
 
   // A 45 degree turn leaves the corners uncovered: kept, or black with the background fill.
   auto& out = rz.Resize(src, 8, 8, false, Mat4::Identity(), {1, 1, 0, 0});

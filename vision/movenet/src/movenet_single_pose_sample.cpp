@@ -7,11 +7,13 @@
 #include "pp/core/world.h"
 #include "pp/math/mathf.h"
 #include "pp/render/camera.h"
+#include "pp/vision/movenet.h"
 #include "pp/vision/webcam_input.h"
 
 namespace pp::vision {
 
-MoveNetSinglePoseSample::MoveNetSinglePoseSample() = default;
+MoveNetSinglePoseSample::MoveNetSinglePoseSample()
+    : modelFactory([](const std::string& file) { return std::unique_ptr<MoveNetModel>(new MoveNet(file)); }) {}
 MoveNetSinglePoseSample::~MoveNetSinglePoseSample() { StopWorker(); }
 
 std::string MoveNetSinglePoseSample::FormatThreshold(float value) {
@@ -25,10 +27,7 @@ void MoveNetSinglePoseSample::OnStart() {
   bodyJoints = std::make_shared<BodyJoints>();
   currentView = cameraView;
   currentThickness = normalThickness;
-  if (!modelFactory) {
-    log::Error("MoveNetSinglePoseSample '", name(), "': no model runner is built in; no inference runs");
-    return;
-  }
+  if (!modelFactory) return;
   try {
     moveNet = modelFactory(fileName);
   } catch (const std::exception& e) {

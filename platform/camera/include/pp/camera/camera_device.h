@@ -21,7 +21,7 @@ struct CameraDevice {
   bool isFrontFacing = false;
   CameraKind kind = CameraKind::WideAngle;
   CameraSourceType source = CameraSourceType::Device;
-  /// The device node (/dev/video0), the video file or the image folder.
+  /// The device node (/dev/video0), the video file, or the image folder (or one image file).
   std::filesystem::path path;
   /// Image folders: seconds each image is shown.
   double imageHoldSeconds = 1.0;

@@ -24,7 +24,8 @@ class CameraSystem : public System {
   /// The world's camera system, added (listing V4L2 devices) when the world has none.
   static CameraSystem& Of(World& world);
 
-  /// Replace the device list by one video file / one image folder (looping at their own rate).
+  /// Replace the device list by one video file / one image folder or image file (looping at
+  /// their own rate).
   void UseVideoFile(const std::filesystem::path& file);
   void UseImageFolder(const std::filesystem::path& folder, double holdSeconds);
   /// Back to the V4L2 devices under `devDir`.

@@ -7,7 +7,7 @@
 //     whose unit square maps to the full texture (x right, y UP: y = 0 is the bottom row);
 //   - each covered target pixel centre samples the source bilinearly at uv * _UVRect.xy +
 //     _UVRect.zw (texture space, v = 0 at the source's bottom row);
-//   - samples outside the source follow its wrap mode (clamp or repeat);
+//   - samples outside the source follow its wrap mode (clamp, repeat or black border);
 //   - target pixels the quad does not cover keep their content, black after `fillBackground`.
 //
 // Images are stored top row first (pp::Image), so with the identity transform and rectangle
@@ -30,7 +30,9 @@ namespace pp::vision {
 
 enum class AspectMode : int32_t { None = 0, Fit = 1, Fill = 2 };
 
-enum class WrapMode { Clamp, Repeat };
+/// How a source is sampled outside its edges: edge texels repeated, the picture tiled, or
+/// opaque black (letterbox bars).
+enum class WrapMode { Clamp, Repeat, Border };
 
 struct ResizeOptions {
   int width = 0;   // pixels

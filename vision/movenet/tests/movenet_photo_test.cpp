@@ -1,0 +1,185 @@
+// MoveNet on real photographs and the shared squat video, through the wrapper and the driver.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "pp/camera/camera_system.h"
+#include "pp/core/world.h"
+#include "pp/testsupport/shared_data.h"
+#include "pp/vision/file_util.h"
+#include "pp/vision/movenet.h"
+#include "pp/vision/movenet_single_pose_sample.h"
+#include "pp/vision/webcam_input.h"
+
+namespace pp::vision {
+namespace {
+
+constexpr const char* kModel = "models/movenet_single_pose_lightning_ptq.tflite";
+
+struct Pose {
+  std::vector<KeypointResult> k;  // in 0..1 of the square model input
+  Vec4 uvRect;                    // where the model input lies in the photo
+  const KeypointResult& operator[](MoveNetPart p) const { return k[static_cast<size_t>(p)]; }
+  float meanConfidence() const {
+    float s = 0;
+    for (const auto& r : k) s += r.confidence;
+    return s / static_cast<float>(k.size());
+  }
+  // Model-input coordinates back to fractions of the photo (y from the top; the rectangle's
+  // v runs from the bottom).
+  Vec2 InPhoto(MoveNetPart p) const {
+    const auto& r = (*this)[p];
+    return {r.x * uvRect.x + uvRect.z, 1.0f - ((1.0f - r.y) * uvRect.y + uvRect.w)};
+  }
+};
+
+// The driver crops camera frames to the model's square (Fill). Whole-body portrait photos are
+// letterboxed instead (Fit, black bars), as a full-body view on a square screen would be, so
+// that head and feet stay in the picture.
+Pose Estimate(MoveNet& net, const std::filesystem::path& photo, AspectMode mode = AspectMode::Fill) {
+  std::string error;
+  auto img = LoadImageFile(photo, &error);
+  EXPECT_TRUE(img) << error;
+  RenderTexture rt;
+  rt.Assign(*img);
+  net.SetResizeOptions({net.inputWidth(), net.inputHeight(), 0, false, false, mode});
+  net.sourceWrap = WrapMode::Border;
+  net.Invoke(rt);
+  const auto r = net.GetResults();
+  if (std::getenv("PP_PRINT_KEYPOINTS"))
+    for (size_t j = 0; j < r.size(); ++j)
+      std::printf("%s %zu %.3f %.3f %.2f\n", photo.filename().c_str(), j, r[j].x, r[j].y, r[j].confidence);
+  return {{r.begin(), r.end()}, net.transformMat().uvRect};
+}
+
+TEST(MoveNetPhotos, SquatMatchesTheReferenceKeypoints) {
+  PP_REQUIRE_SHARED_FILE(model, kModel);
+  PP_REQUIRE_SHARED_FILE(photo, "media/coral_squat.bmp");
+  PP_REQUIRE_SHARED_FILE(csv, "models/movenet_single_pose_lightning_ptq_reference.csv");
+  MoveNet net(model.string());
+  EXPECT_EQ(net.inputWidth(), 192);
+  const Pose pose = Estimate(net, photo);
+
+  std::ifstream file(csv);
+  std::string line;
+  std::getline(file, line);
+  int rows = 0;
+  while (std::getline(file, line)) {
+    std::istringstream s(line);
+    std::string f[6];
+    for (auto& field : f) std::getline(s, field, ',');
+    const auto part = static_cast<MoveNetPart>(std::stoi(f[2]));
+    const Vec2 p = pose.InPhoto(part);
+    // The reference does not say how it fitted the 500 x 610 photo into 192 x 192 (our input
+    // is the centred square crop, as in the driver). One heatmap cell of this model is 1/48 of
+    // its input, about 0.02 of the photo; the largest difference measured is 0.024. 0.04 (two
+    // cells) allows for the unknown resize and still fails a keypoint put on a neighbouring
+    // joint, which lies 0.05 or more away in this pose.
+    EXPECT_NEAR(p.x, std::stof(f[4]), 0.04f) << "keypoint " << f[2];
+    EXPECT_NEAR(p.y, std::stof(f[5]), 0.04f) << "keypoint " << f[2];
+    if (std::getenv("PP_PRINT_KEYPOINTS"))
+      std::printf("%s %+.3f %+.3f %.2f\n", f[2].c_str(), p.x - std::stof(f[4]), p.y - std::stof(f[5]),
+                  pose[part].confidence);
+    ++rows;
+  }
+  EXPECT_EQ(rows, 17);
+  EXPECT_GT(pose.meanConfidence(), 0.4f);
+}
+
+TEST(MoveNetPhotos, StandingPersonTopToBottomAndTreePoseKnee) {
+  PP_REQUIRE_SHARED_FILE(model, kModel);
+  PP_REQUIRE_SHARED_FILE(standing, "media/tfex_standing_businessman.jpeg");
+  PP_REQUIRE_SHARED_FILE(tree, "media/tfex_tree_pose_one_leg.jpeg");
+  MoveNet net(model.string());
+  using P = MoveNetPart;
+  const Pose s = Estimate(net, standing, AspectMode::Fit);
+  // Each level (nose, shoulders, hips, knees, ankles) by its keypoints at or above the
+  // driver's threshold; every level must have one, and each lies below the one before.
+  const std::vector<std::vector<P>> levels = {{P::NOSE},
+                                              {P::LEFT_SHOULDER, P::RIGHT_SHOULDER},
+                                              {P::LEFT_HIP, P::RIGHT_HIP},
+                                              {P::LEFT_KNEE, P::RIGHT_KNEE},
+                                              {P::LEFT_ANKLE, P::RIGHT_ANKLE}};
+  float above = -1.0f;
+  for (const auto& level : levels) {
+    float sum = 0;
+    int n = 0;
+    for (P p : level)
+      if (s[p].confidence >= 0.3f) {
+        sum += s[p].y;
+        ++n;
+      }
+    ASSERT_GT(n, 0) << "no confident keypoint at level of " << static_cast<int>(level[0]);
+    EXPECT_GT(sum / n, above) << "level of " << static_cast<int>(level[0]);
+    above = sum / n;
+  }
+
+  const Pose t = Estimate(net, tree, AspectMode::Fit);
+  EXPECT_GE(t[P::LEFT_KNEE].confidence, 0.3f);
+  EXPECT_GE(t[P::RIGHT_KNEE].confidence, 0.3f);
+  // The lifted knee sits well above the standing one: more than 0.05 of the picture, over
+  // twice the coordinate error measured on the squat photo (0.024), and so does its foot.
+  const bool rightLifted = t[P::RIGHT_KNEE].y < t[P::LEFT_KNEE].y;
+  EXPECT_GT(std::abs(t[P::LEFT_KNEE].y - t[P::RIGHT_KNEE].y), 0.05f);
+  EXPECT_EQ(rightLifted, t[P::RIGHT_ANKLE].y < t[P::LEFT_ANKLE].y);
+}
+
+TEST(MoveNetPhotos, PicturesWithoutAPersonHaveLowConfidence) {
+  PP_REQUIRE_SHARED_FILE(model, kModel);
+  PP_REQUIRE_SHARED_FILE(coffee, "media/skimage_negative_coffee.png");
+  PP_REQUIRE_SHARED_FILE(table, "media/tfex_negative_table.jpg");
+  MoveNet net(model.string());
+  EXPECT_LT(Estimate(net, coffee).meanConfidence(), 0.3f);
+  EXPECT_LT(Estimate(net, table).meanConfidence(), 0.3f);
+}
+
+TEST(MoveNetPhotos, WrongFilesAreRefused) {
+  PP_REQUIRE_SHARED_FILE(photo, "media/coral_squat.bmp");
+  EXPECT_THROW(MoveNet("/nonexistent/movenet.tflite"), FileError);
+  EXPECT_THROW(MoveNet(photo.string()), tflite::ModelError);
+}
+
+TEST(MoveNetVideo, SquatVideoRunsThroughTheDriverAtItsFrameRate) {
+  PP_REQUIRE_SHARED_FILE(model, kModel);
+  PP_REQUIRE_SHARED_FILE(video, "media/tfjs_pose_squats.mp4");
+  for (const bool worker : {false, true}) {
+    World world;
+    world.screen().width = 720;
+    world.screen().height = 1280;
+    world.AddSystem<camera::CameraSystem>().UseVideoFile(video);
+    Object& o = world.CreateObject("pose");
+    auto& input = o.AddComponent<WebCamInput>();
+    auto& driver = o.AddComponent<MoveNetSinglePoseSample>();
+    auto& view = world.CreateObject("view").AddComponent<CameraView>();
+    view.size = {1, 1};
+    view.transform().SetPosition({0.5f, 0.5f, 0});  // corners (0, 0) and (1, 1)
+    driver.cameraView.Reset(&view);
+    driver.fileName = model.string();
+    driver.multiThreaded = worker;
+    int frames = 0;
+    float hipMin = 1, hipMax = 0;
+    auto c = input.OnTextureUpdate.Subscribe([&](const RenderTexturePtr&) { ++frames; });
+    for (int f = 0; f < 13 * 60; ++f) {
+      world.Frame(1.0 / 60.0);
+      if (!driver.results) continue;
+      const Vec2 hip = (*MoveNetSinglePoseSample::bodyJoints)[static_cast<size_t>(QVRBodyPart::LeftHip)];
+      hipMin = std::min(hipMin, hip.y);
+      hipMax = std::max(hipMax, hip.y);
+    }
+    driver.WaitForTask();
+    EXPECT_EQ(frames, 65) << "worker " << worker;
+    if (!worker) {
+      EXPECT_EQ(driver.inferenceCount(), 65u);
+    }
+    EXPECT_GT(driver.inferenceCount(), 5u);
+    // Squats: the hips travel up and down by a good part of the picture.
+    EXPECT_GT(hipMax - hipMin, 0.08f) << "worker " << worker;
+    EXPECT_GT(MoveNetSinglePoseSample::legConfidenceScore, 0.3f);
+    MoveNetSinglePoseSample::bodyJoints.reset();
+  }
+}
+
+}  // namespace
+}  // namespace pp::vision
