@@ -23,6 +23,7 @@
 #include "pp/shell/shell_settings.h"
 #include "pp/storage/files.h"
 #include "scenes.h"
+#include "shell_audio_engine.h"
 
 namespace {
 
@@ -91,6 +92,15 @@ int main(int argc, char** argv) {
   // Sound only with a window and an output device; headless runs record plays silently.
   world.AddSystem<audio::AudioSystem>(opt.headless ? std::make_unique<audio::SilentBackend>()
                                                    : audio::OpenBestBackend());
+  // Detached before the world goes, so the world's tear-down (music behaviours stopping
+  // their tracks) never reaches the engine.
+  app::ShellAudioEngine shellAudioEngine(world, storage::AssetsFolder() / "audio");
+  ShellAudio& shellAudio = *world.GetSystem<ShellAudio>();
+  shellAudio.AttachEngine(&shellAudioEngine);
+  struct DetachOnExit {
+    ShellAudio& audio;
+    ~DetachOnExit() { audio.AttachEngine(nullptr); }
+  } detachShellAudio{shellAudio};
 
   if (opt.listScenes) {
     for (const auto& name : world.SceneNames()) std::printf("%s\n", name.c_str());
