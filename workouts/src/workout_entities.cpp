@@ -1,0 +1,111 @@
+#include "pp/workouts/workout_entities.h"
+
+#include <cmath>
+
+namespace pp {
+
+using storage::EntityId;
+using storage::FieldKind;
+using storage::TableSchema;
+using S = WorkoutSchema;
+
+std::vector<TableSchema> WorkoutSchema::Tables() {
+  TableSchema workout{kWorkoutTable,
+                      "Workout",
+                      false,
+                      {{kWorkoutNameId, "name", FieldKind::Name},
+                       {kWorkoutTypeId, "type", FieldKind::String},
+                       {kWorkoutStartId, "startEpochDate", FieldKind::Long},
+                       {kWorkoutEndId, "endEpochDate", FieldKind::Long},
+                       {kWorkoutMinId, "currentMin", FieldKind::Float},
+                       {kWorkoutMaxId, "currentMax", FieldKind::Float},
+                       {kWorkoutHoldsId, "staticHolds", FieldKind::Nested, kStaticHoldsTable, kHoldWorkoutId}}};
+  TableSchema holds{kStaticHoldsTable,
+                    "staticHolds",
+                    true,
+                    {{kHoldNameId, "name", FieldKind::Name},
+                     {kHoldWorkoutId, "Workout", FieldKind::Relation, kWorkoutTable},
+                     {kHoldHeightId, "heightAvgPercent", FieldKind::Float},
+                     {kHoldDurationId, "duration", FieldKind::Float}}};
+  return {workout, holds};
+}
+
+namespace {
+storage::EntityDatabase& Db() { return WorkoutDatabase::Instance(); }
+}  // namespace
+
+// --- E_staticHolds ------------------------------------------------------------------------
+
+std::string E_staticHolds::name() const { return row_->GetString(S::kHoldName); }
+void E_staticHolds::SetName(std::string v) { Db().Set(*row_, S::kHoldName, std::move(v)); }
+float E_staticHolds::heightAvgPercent() const { return static_cast<float>(row_->GetFloat(S::kHoldHeight)); }
+void E_staticHolds::SetHeightAvgPercent(float v) { Db().Set(*row_, S::kHoldHeight, static_cast<double>(v)); }
+float E_staticHolds::duration() const { return static_cast<float>(row_->GetFloat(S::kHoldDuration)); }
+void E_staticHolds::SetDuration(float v) { Db().Set(*row_, S::kHoldDuration, static_cast<double>(v)); }
+E_Workout E_staticHolds::Workout() const { return E_Workout(row_->owner()); }
+
+// --- E_Workout ----------------------------------------------------------------------------
+
+std::string E_Workout::name() const { return row_->GetString(S::kName); }
+void E_Workout::SetName(std::string v) { Db().Set(*row_, S::kName, std::move(v)); }
+const std::string& E_Workout::type() const { return row_->GetString(S::kType); }
+void E_Workout::SetType(std::string v) { Db().Set(*row_, S::kType, std::move(v)); }
+int64_t E_Workout::startEpochDate() const { return row_->GetLong(S::kStart); }
+void E_Workout::SetStartEpochDate(int64_t v) { Db().Set(*row_, S::kStart, v); }
+int64_t E_Workout::endEpochDate() const { return row_->GetLong(S::kEnd); }
+void E_Workout::SetEndEpochDate(int64_t v) { Db().Set(*row_, S::kEnd, v); }
+float E_Workout::currentMin() const { return static_cast<float>(row_->GetFloat(S::kMin)); }
+void E_Workout::SetCurrentMin(float v) { Db().Set(*row_, S::kMin, static_cast<double>(v)); }
+float E_Workout::currentMax() const { return static_cast<float>(row_->GetFloat(S::kMax)); }
+void E_Workout::SetCurrentMax(float v) { Db().Set(*row_, S::kMax, static_cast<double>(v)); }
+
+std::optional<E_staticHoldsList> E_Workout::staticHolds() const {
+  const auto* rows = row_->GetNested(S::kHolds);
+  if (!rows) return std::nullopt;
+  return E_staticHoldsList(*rows);
+}
+
+E_staticHolds E_Workout::AddStaticHold(float duration, float heightAvgPercent) {
+  const storage::FieldValue values[] = {{S::kHoldDuration, static_cast<double>(duration)},
+                                        {S::kHoldHeight, static_cast<double>(heightAvgPercent)}};
+  return E_staticHolds(Db().CreateNestedRow(*row_, S::kHolds, values));
+}
+
+int E_Workout::CompareTo(const E_Workout& other) const {
+  const int64_t a = startEpochDate(), b = other.startEpochDate();
+  if (a != b) return a < b ? -1 : 1;
+  const int64_t x = row_->id(), y = other.row_->id();
+  return x < y ? -1 : (x > y ? 1 : 0);
+}
+
+// --- derived values -----------------------------------------------------------------------
+
+float E_WorkoutExtensions::GetTotalStaticHoldLengthFloat(const E_Workout& w) {
+  const auto* rows = w.row()->GetNested(S::kHolds);
+  if (!rows) return 0.0f;
+  float sum = 0.0f;
+  for (const auto* r : *rows) sum += static_cast<float>(r->GetFloat(S::kHoldDuration));
+  return sum;
+}
+
+int E_WorkoutExtensions::GetTotalStaticHoldLength(const E_Workout& w) {
+  // nearbyint rounds in the current mode, which is to-nearest with halves to even.
+  return static_cast<int>(std::nearbyint(GetTotalStaticHoldLengthFloat(w)));
+}
+
+float E_WorkoutExtensions::GetStaticHoldWeightedSum(const E_Workout& w) {
+  const auto* rows = w.row()->GetNested(S::kHolds);
+  if (!rows) return 0.0f;
+  float sum = 0.0f;
+  for (const auto* r : *rows) {
+    sum += static_cast<float>(r->GetFloat(S::kHoldHeight)) * static_cast<float>(r->GetFloat(S::kHoldDuration));
+  }
+  return sum;
+}
+
+float E_WorkoutExtensions::GetAvgRangeOfMotion(const E_Workout& w) {
+  const float duration = GetTotalStaticHoldLengthFloat(w);
+  return duration == 0.0f ? 0.0f : GetStaticHoldWeightedSum(w) / duration;
+}
+
+}  // namespace pp
