@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <memory>
+#include <string_view>
 #include <thread>
 
 #include "options.h"
@@ -22,8 +23,10 @@
 #include "pp/navigation/shell_audio.h"
 #include "pp/shell/shell_settings.h"
 #include "pp/storage/files.h"
+#include "pp/workouts/save_load_manager.h"
 #include "scenes.h"
 #include "shell_audio_engine.h"
+#include "workouts_command.h"
 
 namespace {
 
@@ -37,6 +40,9 @@ bool HasDisplay() {
 
 int main(int argc, char** argv) {
   using namespace pp;
+  if (argc > 1 && std::string_view(argv[1]) == "workouts") {
+    return app::RunWorkoutsCommand(std::vector<std::string>(argv + 2, argv + argc));
+  }
   const auto parsed = app::ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
   if (!parsed.options) {
     std::fputs(parsed.output.c_str(), parsed.exitCode == 0 ? stdout : stderr);
@@ -55,6 +61,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   Preferences prefs(dataDir / "preferences.json");
+  QVRWorkoutSaveLoadManager::SetDataFolder(dataDir);  // workouts.dat beside the preferences
   World world(WorldOptions{opt.seed, &prefs, nullptr});
   auto& l10n = world.AddSystem<l10n::Localization>(storage::AssetsFolder() / "l10n");
   l10n.BindPreferences(&world.preferences(), l10n::DetectSystemLanguage());

@@ -1,0 +1,358 @@
+#include "workouts_command.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <map>
+#include <optional>
+
+#include <nlohmann/json.hpp>
+
+#include "pp/storage/files.h"
+#include "pp/workouts/date_time_helper.h"
+#include "pp/workouts/graph_providers.h"
+#include "pp/workouts/save_load_manager.h"
+#include "pp/workouts/workout_data_processor.h"
+#include "pp/workouts/workout_type.h"
+
+namespace pp::app {
+namespace {
+namespace fs = std::filesystem;
+using H = QVRDateTimeHelper;
+
+const char* kHelp =
+    "Usage: pebble-pals workouts COMMAND [OPTIONS] [--data-dir DIR]\n"
+    "\n"
+    "The recorded workouts in DIR/workouts.dat (default: $XDG_DATA_HOME/pebble-pals).\n"
+    "Dates are local time in ISO form: 2024-03-05, 2024-03-05T09:30 or 2024-03-05T09:30:15.\n"
+    "\n"
+    "Commands:\n"
+    "  list                       one line per workout, oldest first\n"
+    "  export --format csv|json   every workout with its holds and derived values\n"
+    "  series --exercise Arm|Neck|Spine|LegRaise|KneeAngle\n"
+    "         --metric StaticHoldDuration|WorkoutDuration|WorkoutCount|RangeOfMotion\n"
+    "         --daily|--weekly [--now DATE]\n"
+    "                             graph points with labels and the rolling average (JSON);\n"
+    "                             --now pretends the local time is DATE\n"
+    "  add --type KEY --start DATE --end DATE [--hold SECONDS:HEIGHT]...\n"
+    "                             records a workout; KEY is Neck, Arm, Spine, HipFlexion,\n"
+    "                             KneeExtension or Undefined; --hold may repeat, and one\n"
+    "                             --hold may list several pairs separated by commas\n";
+
+int Usage(const std::string& msg) {
+  std::fprintf(stderr, "pebble-pals workouts: %s\nTry 'pebble-pals workouts --help'.\n", msg.c_str());
+  return 2;
+}
+
+int Fail(const std::string& msg) {
+  std::fprintf(stderr, "pebble-pals workouts: %s\n", msg.c_str());
+  return 1;
+}
+
+/// A clock that reads a fixed local time.
+class FixedLocalClock final : public WallClock {
+ public:
+  explicit FixedLocalClock(LocalDateTime local) {
+    const auto f = H::Split(local);
+    std::tm tm{};
+    tm.tm_year = f.year - 1900;
+    tm.tm_mon = f.month - 1;
+    tm.tm_mday = f.day;
+    tm.tm_hour = f.hour;
+    tm.tm_min = f.minute;
+    tm.tm_sec = f.second;
+    tm.tm_isdst = -1;
+    now_ = std::chrono::system_clock::from_time_t(std::mktime(&tm));
+  }
+  std::chrono::system_clock::time_point Now() const override { return now_; }
+
+ private:
+  std::chrono::system_clock::time_point now_;
+};
+
+/// Shortest decimal text that reads back as the same float.
+std::string FloatText(float v) {
+  char buf[64];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v);
+  return std::string(buf, r.ptr);
+}
+
+nlohmann::ordered_json FloatJson(float v) {
+  if (!std::isfinite(v)) return nullptr;
+  return std::strtod(FloatText(v).c_str(), nullptr);
+}
+
+std::optional<float> ParseFloat(std::string_view s) {
+  float v = 0;
+  const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (r.ec != std::errc{} || r.ptr != s.data() + s.size() || !std::isfinite(v)) return std::nullopt;
+  return v;
+}
+
+std::string CsvField(const std::string& s) {
+  if (s.find_first_of(",\"\n\r") == std::string::npos) return s;
+  std::string out = "\"";
+  for (char c : s) {
+    out += c;
+    if (c == '"') out += '"';
+  }
+  return out + "\"";
+}
+
+struct Args {
+  std::string command;
+  std::map<std::string, std::string> values;
+  std::vector<std::string> holds;
+  bool daily = false, weekly = false;
+};
+
+std::optional<Args> Parse(const std::vector<std::string>& in, std::string& error) {
+  Args a;
+  a.command = in.empty() ? "" : in[0];
+  for (size_t i = 1; i < in.size(); ++i) {
+    const std::string& w = in[i];
+    if (w == "--daily") {
+      a.daily = true;
+    } else if (w == "--weekly") {
+      a.weekly = true;
+    } else if (w == "--data-dir" || w == "--format" || w == "--exercise" || w == "--metric" || w == "--type" ||
+               w == "--start" || w == "--end" || w == "--now" || w == "--hold") {
+      if (i + 1 >= in.size() || in[i + 1].empty()) {
+        error = w + " needs a value";
+        return std::nullopt;
+      }
+      if (w == "--hold") a.holds.push_back(in[++i]);
+      else a.values[w] = in[++i];
+    } else {
+      error = "unknown option '" + w + "'";
+      return std::nullopt;
+    }
+  }
+  return a;
+}
+
+/// Points the store at the data folder. False when a file there could not be read (it was
+/// set aside and reported).
+bool OpenStore(const Args& a, const WallClock& clock, std::unique_ptr<WorkoutDataProcessor>& out) {
+  const auto it = a.values.find("--data-dir");
+  QVRWorkoutSaveLoadManager::SetDataFolder(it != a.values.end() ? fs::path(it->second) : storage::DefaultDataFolder());
+  out = std::make_unique<WorkoutDataProcessor>(clock);
+  if (const auto aside = QVRWorkoutSaveLoadManager::LastSetAside()) {
+    std::fprintf(stderr, "pebble-pals workouts: %s could not be read; it was kept as %s\n",
+                 QVRWorkoutSaveLoadManager::FilePath().c_str(), aside->c_str());
+    return false;
+  }
+  return true;
+}
+
+nlohmann::ordered_json WorkoutJson(const E_Workout& w) {
+  nlohmann::ordered_json holds = nlohmann::ordered_json::array();
+  if (const auto list = w.staticHolds()) {
+    for (const E_staticHolds h : *list) {
+      holds.push_back({{"duration", FloatJson(h.duration())}, {"heightAvgPercent", FloatJson(h.heightAvgPercent())}});
+    }
+  }
+  return {
+      {"type", w.type()},
+      {"start", H::ToIso(H::UnixTimeStampToDateTime(w.startEpochDate()))},
+      {"end", H::ToIso(H::UnixTimeStampToDateTime(w.endEpochDate()))},
+      {"startEpochDate", w.startEpochDate()},
+      {"endEpochDate", w.endEpochDate()},
+      {"durationSeconds", w.endEpochDate() - w.startEpochDate()},
+      {"currentMin", FloatJson(w.currentMin())},
+      {"currentMax", FloatJson(w.currentMax())},
+      {"staticHoldCount", holds.size()},
+      {"totalStaticHoldLength", E_WorkoutExtensions::GetTotalStaticHoldLength(w)},
+      {"totalStaticHoldDuration", FloatJson(E_WorkoutExtensions::GetTotalStaticHoldLengthFloat(w))},
+      {"staticHoldWeightedSum", FloatJson(E_WorkoutExtensions::GetStaticHoldWeightedSum(w))},
+      {"avgRangeOfMotion", FloatJson(E_WorkoutExtensions::GetAvgRangeOfMotion(w))},
+      {"staticHolds", holds},
+  };
+}
+
+int List(WorkoutDataProcessor& p) {
+  p.LoadAllWorkoutsFromDB();
+  std::printf("%-19s  %-19s  %-13s  %8s  %5s  %8s  %7s\n", "start", "end", "type", "duration", "holds", "hold_s",
+              "avg_rom");
+  for (const auto& w : p.Workouts) {
+    const auto holds = w.staticHolds();
+    std::printf("%-19s  %-19s  %-13s  %8lld  %5zu  %8s  %7s\n",
+                H::ToIso(H::UnixTimeStampToDateTime(w.startEpochDate())).c_str(),
+                H::ToIso(H::UnixTimeStampToDateTime(w.endEpochDate())).c_str(), w.type().c_str(),
+                static_cast<long long>(w.endEpochDate() - w.startEpochDate()), holds ? holds->size() : size_t{0},
+                FloatText(E_WorkoutExtensions::GetTotalStaticHoldLengthFloat(w)).c_str(),
+                FloatText(E_WorkoutExtensions::GetAvgRangeOfMotion(w)).c_str());
+  }
+  std::printf("%zu workouts\n", p.Workouts.size());
+  return 0;
+}
+
+int Export(WorkoutDataProcessor& p, const std::string& format) {
+  p.LoadAllWorkoutsFromDB();
+  if (format == "json") {
+    nlohmann::ordered_json all = nlohmann::ordered_json::array();
+    for (const auto& w : p.Workouts) all.push_back(WorkoutJson(w));
+    std::printf("%s\n", all.dump(2).c_str());
+    return 0;
+  }
+  std::printf(
+      "type,start,end,startEpochDate,endEpochDate,durationSeconds,currentMin,currentMax,staticHoldCount,"
+      "totalStaticHoldLength,totalStaticHoldDuration,staticHoldWeightedSum,avgRangeOfMotion,staticHolds\n");
+  for (const auto& w : p.Workouts) {
+    std::string holds;
+    size_t count = 0;
+    if (const auto list = w.staticHolds()) {
+      for (const E_staticHolds h : *list) {
+        holds += (holds.empty() ? "" : ";") + FloatText(h.duration()) + ":" + FloatText(h.heightAvgPercent());
+      }
+      count = list->size();
+    }
+    std::printf("%s,%s,%s,%lld,%lld,%lld,%s,%s,%zu,%d,%s,%s,%s,%s\n", CsvField(w.type()).c_str(),
+                H::ToIso(H::UnixTimeStampToDateTime(w.startEpochDate())).c_str(),
+                H::ToIso(H::UnixTimeStampToDateTime(w.endEpochDate())).c_str(),
+                static_cast<long long>(w.startEpochDate()), static_cast<long long>(w.endEpochDate()),
+                static_cast<long long>(w.endEpochDate() - w.startEpochDate()), FloatText(w.currentMin()).c_str(),
+                FloatText(w.currentMax()).c_str(), count, E_WorkoutExtensions::GetTotalStaticHoldLength(w),
+                FloatText(E_WorkoutExtensions::GetTotalStaticHoldLengthFloat(w)).c_str(),
+                FloatText(E_WorkoutExtensions::GetStaticHoldWeightedSum(w)).c_str(),
+                FloatText(E_WorkoutExtensions::GetAvgRangeOfMotion(w)).c_str(), CsvField(holds).c_str());
+  }
+  return 0;
+}
+
+nlohmann::ordered_json PointsJson(const std::vector<QVRDataPoint>& points, bool labels) {
+  nlohmann::ordered_json out = nlohmann::ordered_json::array();
+  for (const auto& pt : points) {
+    nlohmann::ordered_json j = {{"x", FloatJson(pt.valueX)}, {"y", FloatJson(pt.valueY)}};
+    if (labels) j["label"] = pt.label;
+    out.push_back(std::move(j));
+  }
+  return out;
+}
+
+}  // namespace
+
+int RunWorkoutsCommand(const std::vector<std::string>& in) {
+  if (in.empty() || in[0] == "--help" || in[0] == "-h" || in[0] == "help") {
+    std::fputs(kHelp, in.empty() ? stderr : stdout);
+    return in.empty() ? 2 : 0;
+  }
+  std::string error;
+  const auto a = Parse(in, error);
+  if (!a) return Usage(error);
+  auto value = [&](const char* key) -> std::string {
+    const auto it = a->values.find(key);
+    return it == a->values.end() ? "" : it->second;
+  };
+  auto allowOnly = [&](std::initializer_list<const char*> keys, bool flags, bool holds) -> std::optional<int> {
+    for (const auto& [k, v] : a->values) {
+      bool ok = k == "--data-dir";
+      for (const char* allowed : keys) ok = ok || k == allowed;
+      if (!ok) return Usage(k + " does not apply to '" + a->command + "'");
+    }
+    if (!flags && (a->daily || a->weekly)) return Usage("--daily and --weekly apply to 'series' only");
+    if (!holds && !a->holds.empty()) return Usage("--hold applies to 'add' only");
+    return std::nullopt;
+  };
+
+  SystemWallClock systemClock;
+  std::unique_ptr<WorkoutDataProcessor> p;
+
+  if (a->command == "list") {
+    if (auto bad = allowOnly({}, false, false)) return *bad;
+    if (!OpenStore(*a, systemClock, p)) return 1;
+    return List(*p);
+  }
+  if (a->command == "export") {
+    if (auto bad = allowOnly({"--format"}, false, false)) return *bad;
+    const std::string format = value("--format");
+    if (format != "csv" && format != "json") return Usage("--format must be csv or json");
+    if (!OpenStore(*a, systemClock, p)) return 1;
+    return Export(*p, format);
+  }
+  if (a->command == "series") {
+    if (auto bad = allowOnly({"--exercise", "--metric", "--now"}, true, false)) return *bad;
+    static const std::map<std::string, ExerciseType> exercises = {{"Arm", ExerciseType::Arm},
+                                                                  {"Neck", ExerciseType::Neck},
+                                                                  {"Spine", ExerciseType::Spine},
+                                                                  {"LegRaise", ExerciseType::LegRaise},
+                                                                  {"KneeAngle", ExerciseType::KneeAngle}};
+    static const std::map<std::string, GraphDataType> metrics = {
+        {"StaticHoldDuration", GraphDataType::StaticHoldDuration},
+        {"WorkoutDuration", GraphDataType::WorkoutDuration},
+        {"WorkoutCount", GraphDataType::WorkoutCount},
+        {"RangeOfMotion", GraphDataType::RangeOfMotion}};
+    const auto ex = exercises.find(value("--exercise"));
+    if (ex == exercises.end()) return Usage("--exercise must be Arm, Neck, Spine, LegRaise or KneeAngle");
+    const auto metric = metrics.find(value("--metric"));
+    if (metric == metrics.end()) {
+      return Usage("--metric must be StaticHoldDuration, WorkoutDuration, WorkoutCount or RangeOfMotion");
+    }
+    if (a->daily == a->weekly) return Usage("give one of --daily and --weekly");
+    std::optional<FixedLocalClock> fixed;
+    if (!value("--now").empty()) {
+      const auto now = H::ParseIso(value("--now"));
+      if (!now) return Usage("--now needs a date such as 2024-03-05T09:30");
+      fixed.emplace(*now);
+    }
+    const WallClock& clock = fixed ? static_cast<const WallClock&>(*fixed) : systemClock;
+    if (!OpenStore(*a, clock, p)) return 1;
+    p->LoadWorkoutsFromDB(ex->second);
+    p->ProcessCurrentData();
+    const auto series = a->daily ? p->GetDailySeries(metric->second) : p->GetWeeklySeries(metric->second);
+    const auto average = QVRGraphProviderBase::GetRollingAverage(series, 3);
+    const nlohmann::ordered_json out = {{"exercise", ex->first},
+                                {"metric", metric->first},
+                                {"period", a->daily ? "daily" : "weekly"},
+                                {"now", H::ToIso(H::Now(clock))},
+                                {"points", PointsJson(series, true)},
+                                {"rollingAverage", PointsJson(average, false)}};
+    std::printf("%s\n", out.dump(2).c_str());
+    return 0;
+  }
+  if (a->command == "add") {
+    if (auto bad = allowOnly({"--type", "--start", "--end"}, false, true)) return *bad;
+    const std::string type = value("--type");
+    if (!WorkoutUtils::TypeFromKey(type)) {
+      return Usage("--type must be Neck, Arm, Spine, HipFlexion, KneeExtension or Undefined");
+    }
+    const auto start = H::ParseIso(value("--start"));
+    const auto end = H::ParseIso(value("--end"));
+    if (!start || !end) return Usage("--start and --end need dates such as 2024-03-05T09:30");
+    if (*end < *start) return Usage("--end is before --start");
+    std::vector<QVRStaticHold> holds;
+    for (const std::string& group : a->holds) {
+      size_t from = 0;
+      while (from <= group.size()) {
+        const size_t comma = std::min(group.find(',', from), group.size());
+        const std::string pair = group.substr(from, comma - from);
+        const size_t colon = pair.find(':');
+        const auto duration = colon == std::string::npos ? std::nullopt : ParseFloat(pair.substr(0, colon));
+        const auto height = colon == std::string::npos ? std::nullopt : ParseFloat(pair.substr(colon + 1));
+        if (!duration || !height || *duration < 0) {
+          return Usage("--hold needs SECONDS:HEIGHT pairs such as 12.5:63, got '" + pair + "'");
+        }
+        holds.emplace_back(*height, *duration);
+        from = comma + 1;
+      }
+    }
+    // A history that cannot be read is kept aside and recording starts a new one, as in
+    // the game.
+    const bool readable = OpenStore(*a, systemClock, p);
+    const QVRWorkout workout(type, H::DateTimeToUnixTimeStamp(*start), H::DateTimeToUnixTimeStamp(*end), 0, 100,
+                             std::move(holds));
+    if (!p->AddWorkoutToDatabase(workout).valid()) return Fail("the workout could not be added");
+    if (!p->SaveCurrentState()) return Fail("cannot save " + QVRWorkoutSaveLoadManager::FilePath().string());
+    p->LoadAllWorkoutsFromDB();
+    std::printf("added %s workout %s .. %s with %zu holds; %zu workouts stored in %s\n", type.c_str(),
+                H::ToIso(*start).c_str(), H::ToIso(*end).c_str(), workout.staticHolds.size(), p->Workouts.size(),
+                QVRWorkoutSaveLoadManager::FilePath().c_str());
+    (void)readable;  // reported by OpenStore; the new workout is saved all the same
+    return 0;
+  }
+  return Usage("unknown command '" + a->command + "'");
+}
+
+}  // namespace pp::app
