@@ -279,6 +279,10 @@ const std::string& Tween::id() const {
   return state_ ? state_->id : empty;
 }
 
+int Tween::loops() const { return state_ ? state_->loops : 0; }
+LoopType Tween::loopType() const { return state_ ? state_->loopType : LoopType::Restart; }
+double Tween::delay() const { return state_ ? state_->delay : 0.0; }
+
 // --- Sequence ----------------------------------------------------------------------------
 
 namespace {

@@ -105,11 +105,13 @@ TEST(Tween, StepCompleteRunsOncePerLoopEvenWhenAFrameSpansSeveral) {
   World world;
   int steps = 0, done = 0;
   std::vector<float> values;
-  Value(world, 0, 1, 0.1f, [&](float v) { values.push_back(v); })
-      .SetEase(Ease::Linear)
-      .SetLoops(4, LoopType::Yoyo)
-      .OnStepComplete([&] { ++steps; })
-      .OnComplete([&] { ++done; });
+  Tween t = Value(world, 0, 1, 0.1f, [&](float v) { values.push_back(v); })
+                .SetEase(Ease::Linear)
+                .SetLoops(4, LoopType::Yoyo)
+                .OnStepComplete([&] { ++steps; })
+                .OnComplete([&] { ++done; });
+  EXPECT_EQ(t.loops(), 4);
+  EXPECT_EQ(t.loopType(), LoopType::Yoyo);
   world.Frame(0.0);
   world.Run(5, kFrame);  // first loop ends
   EXPECT_EQ(steps, 1);

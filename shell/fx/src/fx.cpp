@@ -4,7 +4,7 @@
 #include "pp/core/object.h"
 #include "pp/render/particles.h"
 
-namespace pp::fx {
+namespace pp {
 
 // --- hub -------------------------------------------------------------------------------------
 
@@ -136,4 +136,4 @@ void ParticleFXOnStart::OnStart() {
   Invoke("play", delay, [this] { QVR_FXActions::TriggerFXPackAtPosition(pack, transform().position()); });
 }
 
-}  // namespace pp::fx
+}  // namespace pp

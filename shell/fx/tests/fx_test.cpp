@@ -10,7 +10,7 @@
 #include "pp/fx/fx.h"
 #include "pp/render/particles.h"
 
-namespace pp::fx {
+namespace pp {
 namespace {
 
 audio::ClipPtr Named(std::string name) {
@@ -152,4 +152,4 @@ TEST_F(FxWorld, MissingPackOrClipIsAWarning) {
 }
 
 }  // namespace
-}  // namespace pp::fx
+}  // namespace pp

@@ -13,6 +13,20 @@
 #include "pp/core/behaviour.h"
 #include "pp/core/event.h"
 
+namespace pp {
+
+/// Event hub of the voice input: raised when the microphone level passes above the
+/// threshold and when it falls back under it.
+struct VoiceActions {
+  static inline Event<> OnVoiceTresholdPassed;
+  static inline Event<> OnVoiceUnderTreshold;
+
+  static void TriggerVoiceTresholdPassed() { OnVoiceTresholdPassed.Trigger(); }
+  static void TriggerVoiceUnderTreshold() { OnVoiceUnderTreshold.Trigger(); }
+};
+
+}  // namespace pp
+
 namespace pp::audio {
 
 class Microphone {
@@ -44,16 +58,6 @@ class ScriptedMicrophone final : public Microphone {
 /// Opens the default capture device through SDL (mono, 44.1 kHz). Falls back to a silent
 /// microphone with one log line when none opens.
 std::shared_ptr<Microphone> OpenMicrophone();
-
-/// Event hub of the voice input: raised when the microphone level passes above the
-/// threshold and when it falls back under it.
-struct VoiceActions {
-  static inline Event<> OnVoiceTresholdPassed;
-  static inline Event<> OnVoiceUnderTreshold;
-
-  static void TriggerVoiceTresholdPassed() { OnVoiceTresholdPassed.Trigger(); }
-  static void TriggerVoiceUnderTreshold() { OnVoiceUnderTreshold.Trigger(); }
-};
 
 /// Watches a microphone each frame and raises VoiceActions on threshold crossings: passed
 /// once when the level rises above `threshold`, under once when it falls back to or below

@@ -90,6 +90,10 @@ class Tween {
   /// Position in the current loop, 0..1, before easing.
   float progress() const;
   const std::string& id() const;
+  /// Loops as set (-1: endless) and how they repeat.
+  int loops() const;
+  LoopType loopType() const;
+  double delay() const;
 
   const std::shared_ptr<detail::TweenState>& state() const { return state_; }
 

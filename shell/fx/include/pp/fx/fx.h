@@ -21,7 +21,7 @@
 #include "pp/math/color.h"
 #include "pp/math/vec.h"
 
-namespace pp::fx {
+namespace pp {
 
 struct QVR_FXPack {
   static constexpr float kMinPitch = 0.85f;
@@ -120,4 +120,4 @@ class ParticleFXOnStart : public Behaviour {
   void OnStart() override;
 };
 
-}  // namespace pp::fx
+}  // namespace pp
