@@ -34,7 +34,10 @@ class TweenAnimation : public Behaviour {
   void Kill();
   Tween& tween() { return tween_; }
 
-  void OnSetUp() override { CreateTween(); }
+  /// Builds at set-up when `build` is already set; otherwise the first Play or Restart does.
+  void OnSetUp() override {
+    if (build) CreateTween();
+  }
   void OnTearDown() override { tween_.Kill(); }
 
   // Every TweenAnimation on `root` and below (inactive ones included).
