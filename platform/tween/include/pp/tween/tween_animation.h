@@ -34,9 +34,13 @@ class TweenAnimation : public Behaviour {
   void Kill();
   Tween& tween() { return tween_; }
 
-  /// Builds at set-up when `build` is already set; otherwise the first Play or Restart does.
+  /// Builds at set-up when `build` is already set; otherwise at start (auto-play), or at the
+  /// first Play or Restart.
   void OnSetUp() override {
     if (build) CreateTween();
+  }
+  void OnStart() override {
+    if (!tween_.state() && build && autoPlay) CreateTween();
   }
   void OnTearDown() override { tween_.Kill(); }
 
