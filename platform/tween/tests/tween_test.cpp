@@ -211,6 +211,25 @@ TEST(Tween, RestartLoopingSequenceGoesBackToTheFirstStartEachLoop) {
   EXPECT_NEAR(o.transform().localPosition().x, 10.0f, 1e-4);
 }
 
+TEST(Tween, YoyoSequenceRetracesItsStepsBackwards) {
+  World world;
+  Object& o = world.CreateObject("o");
+  Sequence s = MakeSequence(world);
+  s.Append(MoveLocalX(o.transform(), 1.0f, 0.1f).SetEase(Ease::Linear))
+      .Append(MoveLocalX(o.transform(), 2.0f, 0.1f).SetEase(Ease::Linear));
+  s.SetLoops(2, LoopType::Yoyo);
+  world.Frame(0.0);
+  world.Run(10, kFrame);
+  EXPECT_NEAR(o.transform().localPosition().x, 2.0f, 1e-4);
+  world.Run(3, kFrame);  // coming back through the second step
+  EXPECT_NEAR(o.transform().localPosition().x, 1.4f, 1e-4);
+  world.Run(4, kFrame);  // into the first step
+  EXPECT_NEAR(o.transform().localPosition().x, 0.6f, 1e-4);
+  world.Run(3, kFrame);
+  EXPECT_NEAR(o.transform().localPosition().x, 0.0f, 1e-4);
+  EXPECT_FALSE(s.active());
+}
+
 TEST(Tween, JumpArcsHopsAndLands) {
   World world;
   Object& o = world.CreateObject("o");
