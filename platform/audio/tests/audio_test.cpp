@@ -138,3 +138,50 @@ TEST(Audio, DestroyedSourceStopsItsVoicesAndGlobalVolumeIsClamped) {
 
 }  // namespace
 }  // namespace pp::audio
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "pp/audio/backend.h"
+#include "pp/audio/clip.h"
+
+namespace pp::audio {
+namespace {
+
+// The device path end to end on SDL's driverless output: the audio thread pulls the mix
+// through SDL_mixer's hook and consumes the voices; decoding keeps working afterwards.
+TEST(AudioDevice, SdlOutputConsumesVoicesThroughTheMixerHook) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  std::string why;
+  auto backend = OpenDeviceBackend(&why);
+  unsetenv("SDL_AUDIODRIVER");
+  ASSERT_TRUE(backend) << why;
+  EXPECT_EQ(backend->name(), "sdl");
+  {
+    World world;
+    auto& sys = world.AddSystem<AudioSystem>(std::move(backend));
+    EXPECT_EQ(sys.silent(), nullptr);
+    auto& src = world.CreateObject("s").AddComponent<AudioSource>();
+    src.PlayOneShot(Constant(0.3f, 2205));  // 50 ms
+    EXPECT_TRUE(src.isPlayingAny());
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (src.isPlayingAny() && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_FALSE(src.isPlayingAny());  // rendered by the audio thread, frames not needed
+  }
+  // With the device closed again, decoding falls back to its own silent output.
+  const auto file = std::filesystem::temp_directory_path() / ("pp-audio-device-" + std::to_string(::getpid()) + ".wav");
+  ASSERT_TRUE(SaveWav(*Constant(0.25f, 441), file));
+  const ClipLoad again = LoadClip(file);
+  std::filesystem::remove(file);
+  ASSERT_TRUE(again.clip) << again.error;
+  EXPECT_EQ(again.clip->frames(), 441u);
+}
+
+}  // namespace
+}  // namespace pp::audio
