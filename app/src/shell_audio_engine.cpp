@@ -9,6 +9,9 @@ namespace pp::app {
 namespace {
 // Music voices are not owned by a source object; one owner id keeps them apart.
 constexpr uint64_t kMusicOwner = ~0ull;
+// Music sits below the effects (the mix is clipped at full scale); the fader's decibels
+// scale it from here.
+constexpr float kMusicVolume = 0.6f;
 }  // namespace
 
 ShellAudioEngine::ShellAudioEngine(World& world, std::filesystem::path audioFolder)
@@ -61,9 +64,9 @@ int ShellAudioEngine::StartMusic(std::string_view id) {
   audio::ClipPtr clip = Resolve(id);
   if (!clip) return 0;
   auto& sys = audio::Audio(world_);
-  audio::PlayRecord r{clip->name, clip, 1.0f, 1.0f, world_.time().time(), world_.time().unscaledTime(),
+  audio::PlayRecord r{clip->name, clip, kMusicVolume, 1.0f, world_.time().time(), world_.time().unscaledTime(),
                       world_.time().frameCount(), "music", music_->name(), false, true};
-  const uint64_t voice = sys.Play(kMusicOwner, audio::VoiceParams{clip, 1.0f, 1.0f, true, music_}, std::move(r));
+  const uint64_t voice = sys.Play(kMusicOwner, audio::VoiceParams{clip, kMusicVolume, 1.0f, true, music_}, std::move(r));
   const int handle = next_++;
   voices_[handle] = voice;
   return handle;

@@ -185,3 +185,21 @@ TEST(AudioDevice, SdlOutputConsumesVoicesThroughTheMixerHook) {
 
 }  // namespace
 }  // namespace pp::audio
+
+namespace pp::audio {
+namespace {
+
+TEST(Audio, SilentRecordsStayBoundedAndCountWhatTheyDrop) {
+  SilentBackend b;
+  PlayRecord r;
+  for (size_t i = 0; i < SilentBackend::kMaxRecords + 5; ++i) {
+    r.frame = i;
+    b.OnPlay(r);
+  }
+  EXPECT_LE(b.plays().size(), SilentBackend::kMaxRecords);
+  EXPECT_EQ(b.plays().size() + b.dropped(), SilentBackend::kMaxRecords + 5);
+  EXPECT_EQ(b.plays().back().frame, SilentBackend::kMaxRecords + 4);
+}
+
+}  // namespace
+}  // namespace pp::audio

@@ -3,6 +3,7 @@
 // from the mixer on SDL's audio thread.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -43,17 +44,34 @@ class AudioBackend {
   virtual void OnPlay(const PlayRecord&) {}
 };
 
+/// Keeps the latest kMaxRecords plays (a long headless run must not grow without bound);
+/// older ones are dropped a block at a time and counted.
 class SilentBackend final : public AudioBackend {
  public:
+  static constexpr size_t kMaxRecords = 100000;
+
   std::string_view name() const override { return "silent"; }
   bool pullsSamples() const override { return false; }
-  void OnPlay(const PlayRecord& r) override { plays_.push_back(r); }
+  void OnPlay(const PlayRecord& r) override {
+    if (plays_.size() >= kMaxRecords) {
+      const size_t drop = kMaxRecords / 10;
+      plays_.erase(plays_.begin(), plays_.begin() + static_cast<std::ptrdiff_t>(drop));
+      dropped_ += drop;
+    }
+    plays_.push_back(r);
+  }
 
   const std::vector<PlayRecord>& plays() const { return plays_; }
-  void Clear() { plays_.clear(); }
+  /// Plays no longer in plays().
+  size_t dropped() const { return dropped_; }
+  void Clear() {
+    plays_.clear();
+    dropped_ = 0;
+  }
 
  private:
   std::vector<PlayRecord> plays_;
+  size_t dropped_ = 0;
 };
 
 /// Opens the default audio output through SDL_mixer (44.1 kHz, stereo, float). Null with
