@@ -26,10 +26,13 @@
 namespace {
 namespace fs = std::filesystem;
 
-const std::array<const char*, 7> kModels = {
-    "face_detection_short_range.tflite", "face_landmark.tflite",      "pose_detection.tflite",
-    "pose_landmark_lite.tflite",         "pose_landmark_full.tflite", "pose_landmark_heavy.tflite",
-    "movenet_single_pose_lightning_ptq.tflite"};
+const std::array<const char*, 7> kModels = {"face_detection_short_range.tflite",
+                                            "face_landmark.tflite",
+                                            "pose_detection.tflite",
+                                            "pose_landmark_lite.tflite",
+                                            "pose_landmark_full.tflite",
+                                            "pose_landmark_heavy.tflite",
+                                            "movenet_single_pose_lightning_ptq.tflite"};
 
 fs::path FindModel(const std::string& name) {
   const fs::path inFolder = pp::vision::FileUtil::StreamingAssetsFolder() / name;

@@ -23,17 +23,28 @@ namespace pp::tflite {
 
 std::string TensorTypeName(TensorType type) {
   switch (type) {
-    case TensorType::Float32: return "FLOAT32";
-    case TensorType::Float16: return "FLOAT16";
-    case TensorType::Int32: return "INT32";
-    case TensorType::UInt8: return "UINT8";
-    case TensorType::Int64: return "INT64";
-    case TensorType::String: return "STRING";
-    case TensorType::Bool: return "BOOL";
-    case TensorType::Int16: return "INT16";
-    case TensorType::Complex64: return "COMPLEX64";
-    case TensorType::Int8: return "INT8";
-    case TensorType::Float64: return "FLOAT64";
+    case TensorType::Float32:
+      return "FLOAT32";
+    case TensorType::Float16:
+      return "FLOAT16";
+    case TensorType::Int32:
+      return "INT32";
+    case TensorType::UInt8:
+      return "UINT8";
+    case TensorType::Int64:
+      return "INT64";
+    case TensorType::String:
+      return "STRING";
+    case TensorType::Bool:
+      return "BOOL";
+    case TensorType::Int16:
+      return "INT16";
+    case TensorType::Complex64:
+      return "COMPLEX64";
+    case TensorType::Int8:
+      return "INT8";
+    case TensorType::Float64:
+      return "FLOAT64";
   }
   return "UNKNOWN(" + std::to_string(static_cast<int>(type)) + ")";
 }
@@ -41,16 +52,21 @@ std::string TensorTypeName(TensorType type) {
 size_t TensorTypeSize(TensorType type) {
   switch (type) {
     case TensorType::Float32:
-    case TensorType::Int32: return 4;
+    case TensorType::Int32:
+      return 4;
     case TensorType::Float16:
-    case TensorType::Int16: return 2;
+    case TensorType::Int16:
+      return 2;
     case TensorType::UInt8:
     case TensorType::Int8:
-    case TensorType::Bool: return 1;
+    case TensorType::Bool:
+      return 1;
     case TensorType::Int64:
     case TensorType::Float64:
-    case TensorType::Complex64: return 8;
-    default: return 0;
+    case TensorType::Complex64:
+      return 8;
+    default:
+      return 0;
   }
 }
 
@@ -149,8 +165,8 @@ class ValueMap {
     if (!g_.isConstant(t) || g_.def(t).type != TensorType::Float32 || g_.def(t).quantization.quantized())
       return XNN_INVALID_VALUE_ID;
     uint32_t id = XNN_INVALID_VALUE_ID;
-    if (xnn_define_tensor_value(sg_, xnn_datatype_fp32, dims.size(), dims.data(), g_.constData(t),
-                                XNN_INVALID_VALUE_ID, 0, &id) != xnn_status_success)
+    if (xnn_define_tensor_value(sg_, xnn_datatype_fp32, dims.size(), dims.data(), g_.constData(t), XNN_INVALID_VALUE_ID,
+                                0, &id) != xnn_status_success)
       return XNN_INVALID_VALUE_ID;
     return id;
   }
@@ -188,7 +204,8 @@ bool DefineNode(Graph& g, size_t opIndex, ValueMap& vm, xnn_subgraph_t sg) {
   switch (op.code) {
     case kConv2D:
     case kDepthwiseConv2D: {
-      if (op.inputs.size() < 2 || op.inputs.size() > 3 || op.outputs.size() != 1 || in(0) < 0 || in(1) < 0) return false;
+      if (op.inputs.size() < 2 || op.inputs.size() > 3 || op.outputs.size() != 1 || in(0) < 0 || in(1) < 0)
+        return false;
       const auto& xs = D(in(0)).shape;
       const auto& ws = D(in(1)).shape;
       if (xs.size() != 4 || ws.size() != 4) fail("input and filter must be 4-D");
@@ -196,26 +213,27 @@ bool DefineNode(Graph& g, size_t opIndex, ValueMap& vm, xnn_subgraph_t sg) {
       const bool dw = op.code == kDepthwiseConv2D;
       const int cin = xs[3];
       const int cout = dw ? ws[3] : ws[0];
-      if (dw ? (ws[0] != 1 || cin == 0 || cout % cin != 0) : (ws[3] != cin)) fail("filter shape " + ShapeText(ws) + " does not match the input " + ShapeText(xs));
+      if (dw ? (ws[0] != 1 || cin == 0 || cout % cin != 0) : (ws[3] != cin))
+        fail("filter shape " + ShapeText(ws) + " does not match the input " + ShapeText(xs));
       if (in(2) >= 0 && D(in(2)).elementCount != static_cast<size_t>(cout)) fail("bias size does not match the filter");
       const auto h = ComputeWindow(xs[1], ws[1], o.strideH, o.dilationH, o.padding, what);
       const auto w = ComputeWindow(xs[2], ws[2], o.strideW, o.dilationW, o.padding, what);
       RequireShape(D(out), {xs[0], h.out, w.out, cout}, what);
       const auto [lo, hi] = ActivationRange(o.activation, what);
       const uint32_t x = V(in(0)), y = V(out), f = V(in(1));
-      const uint32_t bias = in(2) >= 0 ? (D(in(2)).quantization.scales.size() > 1 || D(in(1)).quantization.scales.size() > 1
-                                               ? vm.Value(in(2), true)
-                                               : V(in(2)))
-                                       : XNN_INVALID_VALUE_ID;
+      const uint32_t bias = in(2) >= 0
+                                ? (D(in(2)).quantization.scales.size() > 1 || D(in(1)).quantization.scales.size() > 1
+                                       ? vm.Value(in(2), true)
+                                       : V(in(2)))
+                                : XNN_INVALID_VALUE_ID;
       if (!all({x, y, f}) || (in(2) >= 0 && bias == XNN_INVALID_VALUE_ID)) return false;
       if (dw) {
-        return ok(xnn_define_depthwise_convolution_2d(
-            sg, h.padBefore, w.padAfter, h.padAfter, w.padBefore, ws[1], ws[2], o.strideH, o.strideW, o.dilationH,
-            o.dilationW, cout / cin, cin, lo, hi, x, f, bias, y, 0));
+        return ok(xnn_define_depthwise_convolution_2d(sg, h.padBefore, w.padAfter, h.padAfter, w.padBefore, ws[1],
+                                                      ws[2], o.strideH, o.strideW, o.dilationH, o.dilationW, cout / cin,
+                                                      cin, lo, hi, x, f, bias, y, 0));
       }
-      return ok(xnn_define_convolution_2d(sg, h.padBefore, w.padAfter, h.padAfter, w.padBefore, ws[1], ws[2],
-                                          o.strideH, o.strideW, o.dilationH, o.dilationW, 1, cin, cout, lo, hi, x, f,
-                                          bias, y, 0));
+      return ok(xnn_define_convolution_2d(sg, h.padBefore, w.padAfter, h.padAfter, w.padBefore, ws[1], ws[2], o.strideH,
+                                          o.strideW, o.dilationH, o.dilationW, 1, cin, cout, lo, hi, x, f, bias, y, 0));
     }
     case kAdd:
     case kMul:
@@ -228,10 +246,14 @@ bool DefineNode(Graph& g, size_t opIndex, ValueMap& vm, xnn_subgraph_t sg) {
       const uint32_t a = V(in(0)), b = V(in(1)), y = V(out);
       if (!all({a, b, y})) return false;
       switch (op.code) {
-        case kAdd: return ok(xnn_define_add2(sg, lo, hi, a, b, y, 0));
-        case kMul: return ok(xnn_define_multiply2(sg, lo, hi, a, b, y, 0));
-        case kSub: return ok(xnn_define_subtract(sg, lo, hi, a, b, y, 0));
-        default: return ok(xnn_define_divide(sg, lo, hi, a, b, y, 0));
+        case kAdd:
+          return ok(xnn_define_add2(sg, lo, hi, a, b, y, 0));
+        case kMul:
+          return ok(xnn_define_multiply2(sg, lo, hi, a, b, y, 0));
+        case kSub:
+          return ok(xnn_define_subtract(sg, lo, hi, a, b, y, 0));
+        default:
+          return ok(xnn_define_divide(sg, lo, hi, a, b, y, 0));
       }
     }
     case kMaxPool2D: {
@@ -285,13 +307,15 @@ bool DefineNode(Graph& g, size_t opIndex, ValueMap& vm, xnn_subgraph_t sg) {
         return false;
       const auto& xs = D(in(0)).shape;
       const TensorDef& sd = D(in(1));
-      if (xs.size() != 4 || sd.type != TensorType::Int32 || sd.elementCount != 2) fail("needs a 4-D input and an int32[2] size");
+      if (xs.size() != 4 || sd.type != TensorType::Int32 || sd.elementCount != 2)
+        fail("needs a 4-D input and an int32[2] size");
       int32_t size[2];
       std::memcpy(size, g.constData(in(1)), 8);
       if (size[0] < 1 || size[1] < 1 || size[0] > 16384 || size[1] > 16384) fail("bad output size");
       RequireShape(D(out), {xs[0], size[0], size[1], xs[3]}, what);
       if (o.alignCorners && o.halfPixelCenters) return false;
-      const uint32_t flags = o.alignCorners ? XNN_FLAG_ALIGN_CORNERS : (o.halfPixelCenters ? 0 : XNN_FLAG_TENSORFLOW_LEGACY_MODE);
+      const uint32_t flags =
+          o.alignCorners ? XNN_FLAG_ALIGN_CORNERS : (o.halfPixelCenters ? 0 : XNN_FLAG_TENSORFLOW_LEGACY_MODE);
       const uint32_t x = V(in(0)), y = V(out);
       if (!all({x, y})) return false;
       return ok(xnn_define_static_resize_bilinear_2d(sg, static_cast<size_t>(size[0]), static_cast<size_t>(size[1]), x,
@@ -329,11 +353,16 @@ bool DefineNode(Graph& g, size_t opIndex, ValueMap& vm, xnn_subgraph_t sg) {
       const uint32_t x = V(in(0)), y = V(out);
       if (!all({x, y})) return false;
       switch (op.code) {
-        case kRelu: return ok(xnn_define_clamp(sg, 0.0f, std::numeric_limits<float>::infinity(), x, y, 0));
-        case kRelu6: return ok(xnn_define_clamp(sg, 0.0f, 6.0f, x, y, 0));
-        case kLogistic: return ok(xnn_define_sigmoid(sg, x, y, 0));
-        case kSqrt: return ok(xnn_define_square_root(sg, x, y, 0));
-        case kHardSwish: return ok(xnn_define_hardswish(sg, x, y, 0));
+        case kRelu:
+          return ok(xnn_define_clamp(sg, 0.0f, std::numeric_limits<float>::infinity(), x, y, 0));
+        case kRelu6:
+          return ok(xnn_define_clamp(sg, 0.0f, 6.0f, x, y, 0));
+        case kLogistic:
+          return ok(xnn_define_sigmoid(sg, x, y, 0));
+        case kSqrt:
+          return ok(xnn_define_square_root(sg, x, y, 0));
+        case kHardSwish:
+          return ok(xnn_define_hardswish(sg, x, y, 0));
         default: {
           // XNNPACK converts only between float and 8-bit.
           const bool q = op.code == kQuantize;
@@ -342,7 +371,8 @@ bool DefineNode(Graph& g, size_t opIndex, ValueMap& vm, xnn_subgraph_t sg) {
         }
       }
     }
-    default: return false;
+    default:
+      return false;
   }
 }
 
@@ -353,8 +383,8 @@ struct Interpreter::Impl {
   Graph graph;
   InterpreterOptions options;
   std::vector<Tensor> inputs, outputs;
-  std::vector<bool> folded;       // operator evaluated at load (constant expansion)
-  std::vector<bool> useXnn;       // operator runs inside an XNNPACK subgraph
+  std::vector<bool> folded;  // operator evaluated at load (constant expansion)
+  std::vector<bool> useXnn;  // operator runs inside an XNNPACK subgraph
   struct Step {
     bool xnn = false;
     size_t segment = 0;
@@ -429,7 +459,8 @@ void Interpreter::Impl::FoldConstants() {
         size_t inner = 1, axisLen = 1;
         if (q.scales.size() > 1) {
           axisLen = static_cast<size_t>(dx.shape[static_cast<size_t>(q.axis)]);
-          for (size_t k = static_cast<size_t>(q.axis) + 1; k < dx.shape.size(); ++k) inner *= static_cast<size_t>(dx.shape[k]);
+          for (size_t k = static_cast<size_t>(q.axis) + 1; k < dx.shape.size(); ++k)
+            inner *= static_cast<size_t>(dx.shape[k]);
         }
         for (size_t k = 0; k < dy.elementCount; ++k) {
           const size_t c = q.scales.size() > 1 ? (k / inner) % axisLen : 0;
@@ -461,7 +492,8 @@ void Interpreter::Impl::CheckDataFlow() {
         throw ModelError(graph.describeOp(i) + ": reads " + graph.describe(t) + " before anything writes it");
     for (int t : op.outputs) {
       if (graph.isConstant(t)) throw ModelError(graph.describeOp(i) + ": writes to constant " + graph.describe(t));
-      if (ready[static_cast<size_t>(t)]) throw ModelError(graph.describeOp(i) + ": " + graph.describe(t) + " is written twice");
+      if (ready[static_cast<size_t>(t)])
+        throw ModelError(graph.describeOp(i) + ": " + graph.describe(t) + " is written twice");
       ready[static_cast<size_t>(t)] = true;
     }
   }
@@ -625,6 +657,13 @@ Interpreter::Interpreter(std::span<const uint8_t> modelBytes, const InterpreterO
 }
 
 Interpreter::~Interpreter() = default;
+
+void Interpreter::ResizeInputTensor(int index, const std::vector<int>& shape) {
+  const Tensor& t = Input(index);
+  if (shape != t.shape())
+    throw ModelError("input '" + t.name() + "' has the fixed shape " + ShapeText(t.shape()) + "; cannot resize to " +
+                     ShapeText(shape));
+}
 
 void Interpreter::AllocateTensors() {
   Impl& m = *impl_;

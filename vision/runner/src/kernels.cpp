@@ -84,11 +84,16 @@ WindowAxis ComputeWindow(int in, int kernel, int stride, int dilation, int paddi
 std::pair<float, float> ActivationRange(int activation, const std::string& what) {
   constexpr float inf = std::numeric_limits<float>::infinity();
   switch (activation) {
-    case 0: return {-inf, inf};
-    case 1: return {0.0f, inf};
-    case 2: return {-1.0f, 1.0f};
-    case 3: return {0.0f, 6.0f};
-    default: throw ModelError(what + ": unsupported fused activation " + std::to_string(activation));
+    case 0:
+      return {-inf, inf};
+    case 1:
+      return {0.0f, inf};
+    case 2:
+      return {-1.0f, 1.0f};
+    case 3:
+      return {0.0f, 6.0f};
+    default:
+      throw ModelError(what + ": unsupported fused activation " + std::to_string(activation));
   }
 }
 
@@ -124,7 +129,8 @@ std::vector<uint8_t> Densify(const TensorDef& t) {
   const size_t n = t.shape.size();
   const size_t levels = sp.traversalOrder.size();
   const size_t blocks = sp.blockMap.size();
-  if (levels != n + blocks || sp.levels.size() != levels) throw ModelError(what + ": level count does not match the rank");
+  if (levels != n + blocks || sp.levels.size() != levels)
+    throw ModelError(what + ": level count does not match the rank");
   // traversal_order must be a permutation of 0..levels-1, block_map entries dimensions < n.
   std::vector<bool> seen(levels, false);
   for (int v : sp.traversalOrder) {
@@ -195,15 +201,39 @@ namespace {
 // Element access as double for the generic kernels (exact for every type up to int32).
 double Load(TensorType type, const uint8_t* p, size_t i) {
   switch (type) {
-    case TensorType::Float32: { float v; std::memcpy(&v, p + 4 * i, 4); return v; }
-    case TensorType::Int32: { int32_t v; std::memcpy(&v, p + 4 * i, 4); return v; }
-    case TensorType::Int64: { int64_t v; std::memcpy(&v, p + 8 * i, 8); return static_cast<double>(v); }
-    case TensorType::UInt8: return p[i];
-    case TensorType::Int8: return static_cast<int8_t>(p[i]);
-    case TensorType::Bool: return p[i] != 0;
-    case TensorType::Int16: { int16_t v; std::memcpy(&v, p + 2 * i, 2); return v; }
-    case TensorType::Float16: { uint16_t v; std::memcpy(&v, p + 2 * i, 2); return HalfToFloat(v); }
-    default: return 0;
+    case TensorType::Float32: {
+      float v;
+      std::memcpy(&v, p + 4 * i, 4);
+      return v;
+    }
+    case TensorType::Int32: {
+      int32_t v;
+      std::memcpy(&v, p + 4 * i, 4);
+      return v;
+    }
+    case TensorType::Int64: {
+      int64_t v;
+      std::memcpy(&v, p + 8 * i, 8);
+      return static_cast<double>(v);
+    }
+    case TensorType::UInt8:
+      return p[i];
+    case TensorType::Int8:
+      return static_cast<int8_t>(p[i]);
+    case TensorType::Bool:
+      return p[i] != 0;
+    case TensorType::Int16: {
+      int16_t v;
+      std::memcpy(&v, p + 2 * i, 2);
+      return v;
+    }
+    case TensorType::Float16: {
+      uint16_t v;
+      std::memcpy(&v, p + 2 * i, 2);
+      return HalfToFloat(v);
+    }
+    default:
+      return 0;
   }
 }
 
@@ -217,14 +247,37 @@ T Saturate(double v) {
 
 void Store(TensorType type, uint8_t* p, size_t i, double v) {
   switch (type) {
-    case TensorType::Float32: { float f = static_cast<float>(v); std::memcpy(p + 4 * i, &f, 4); break; }
-    case TensorType::Int32: { int32_t x = Saturate<int32_t>(v); std::memcpy(p + 4 * i, &x, 4); break; }
-    case TensorType::Int64: { int64_t x = Saturate<int64_t>(v); std::memcpy(p + 8 * i, &x, 8); break; }
-    case TensorType::UInt8: p[i] = Saturate<uint8_t>(v); break;
-    case TensorType::Int8: p[i] = static_cast<uint8_t>(Saturate<int8_t>(v)); break;
-    case TensorType::Bool: p[i] = v != 0; break;
-    case TensorType::Int16: { int16_t x = Saturate<int16_t>(v); std::memcpy(p + 2 * i, &x, 2); break; }
-    default: break;
+    case TensorType::Float32: {
+      float f = static_cast<float>(v);
+      std::memcpy(p + 4 * i, &f, 4);
+      break;
+    }
+    case TensorType::Int32: {
+      int32_t x = Saturate<int32_t>(v);
+      std::memcpy(p + 4 * i, &x, 4);
+      break;
+    }
+    case TensorType::Int64: {
+      int64_t x = Saturate<int64_t>(v);
+      std::memcpy(p + 8 * i, &x, 8);
+      break;
+    }
+    case TensorType::UInt8:
+      p[i] = Saturate<uint8_t>(v);
+      break;
+    case TensorType::Int8:
+      p[i] = static_cast<uint8_t>(Saturate<int8_t>(v));
+      break;
+    case TensorType::Bool:
+      p[i] = v != 0;
+      break;
+    case TensorType::Int16: {
+      int16_t x = Saturate<int16_t>(v);
+      std::memcpy(p + 2 * i, &x, 2);
+      break;
+    }
+    default:
+      break;
   }
 }
 
@@ -391,9 +444,15 @@ Kernel Binary(Builder& b) {
         const double a = rx(ix), c = ry(iy);
         double v = 0;
         switch (code) {
-          case kAdd: v = a + c; break;
-          case kSub: v = a - c; break;
-          case kMul: v = a * c; break;
+          case kAdd:
+            v = a + c;
+            break;
+          case kSub:
+            v = a - c;
+            break;
+          case kMul:
+            v = a * c;
+            break;
           case kDiv:
             if (integer && c == 0) throw ModelError(what + ": integer division by zero");
             v = integer ? std::trunc(a / c) : a / c;
@@ -418,8 +477,8 @@ Kernel Unary(Builder& b) {
   const int x = b.In(0), z = b.Out(0);
   if (b.D(x).elementCount != b.D(z).elementCount) b.Fail("input and output sizes differ");
   if (b.op_.code != kReshape) RequireShape(b.D(z), b.D(x).shape, b.what_);
-  const std::initializer_list<TensorType> types = {TensorType::Float32, TensorType::Int32, TensorType::Int8,
-                                                   TensorType::UInt8,   TensorType::Int64, TensorType::Bool,
+  const std::initializer_list<TensorType> types = {TensorType::Float32, TensorType::Int32,  TensorType::Int8,
+                                                   TensorType::UInt8,   TensorType::Int64,  TensorType::Bool,
                                                    TensorType::Int16,   TensorType::Float16};
   b.SupportedType(x, types);
   b.SupportedType(z, types);
@@ -441,7 +500,8 @@ Kernel Unary(Builder& b) {
       for (size_t i = 0; i < n; ++i) o[i] = a[i];
     };
   }
-  if (code == kQuantize && wz.quant && to == TensorType::Int8 && (ti == TensorType::Float32 || (ti == TensorType::Int8 && rx.quant))) {
+  if (code == kQuantize && wz.quant && to == TensorType::Int8 &&
+      (ti == TensorType::Float32 || (ti == TensorType::Int8 && rx.quant))) {
     return [&g = b.g_, x, z, n, rx, wz, ti]() {
       const uint8_t* a = g.read(x);
       auto* o = reinterpret_cast<int8_t*>(g.buffer(z));
@@ -459,12 +519,23 @@ Kernel Unary(Builder& b) {
     for (size_t i = 0; i < n; ++i) {
       double v = rx(i);
       switch (code) {
-        case kLogistic: v = 1.0 / (1.0 + std::exp(-v)); break;
-        case kSqrt: v = std::sqrt(v); break;
-        case kRelu: v = std::max(v, 0.0); break;
-        case kRelu6: v = std::clamp(v, 0.0, 6.0); break;
-        case kTanh: v = std::tanh(v); break;
-        default: break;  // CAST, QUANTIZE, DEQUANTIZE, RESHAPE
+        case kLogistic:
+          v = 1.0 / (1.0 + std::exp(-v));
+          break;
+        case kSqrt:
+          v = std::sqrt(v);
+          break;
+        case kRelu:
+          v = std::max(v, 0.0);
+          break;
+        case kRelu6:
+          v = std::clamp(v, 0.0, 6.0);
+          break;
+        case kTanh:
+          v = std::tanh(v);
+          break;
+        default:
+          break;  // CAST, QUANTIZE, DEQUANTIZE, RESHAPE
       }
       wz(i, v);
     }
@@ -516,7 +587,8 @@ Kernel Concatenation(Builder& b) {
   Writer w = b.W(z);
   for (int t : ins) {
     Reader r = b.R(t);
-    const bool same = b.D(t).type == b.D(z).type && r.quant == w.quant && (!r.quant || (r.scale == w.scale && r.zero == w.zero));
+    const bool same =
+        b.D(t).type == b.D(z).type && r.quant == w.quant && (!r.quant || (r.scale == w.scale && r.zero == w.zero));
     if (!same) b.SupportedType(t, {TensorType::Float32, TensorType::Int32, TensorType::Int8, TensorType::UInt8});
     parts.push_back({t, static_cast<size_t>(b.D(t).shape[static_cast<size_t>(axis)]) * inner, r, same});
   }
@@ -684,7 +756,8 @@ Kernel MakeReferenceKernel(Graph& graph, size_t op) {
     case kSub:
     case kMul:
     case kDiv:
-    case kFloorDiv: return Binary(b);
+    case kFloorDiv:
+      return Binary(b);
     case kCast:
     case kQuantize:
     case kDequantize:
@@ -692,14 +765,22 @@ Kernel MakeReferenceKernel(Graph& graph, size_t op) {
     case kSqrt:
     case kRelu:
     case kRelu6:
-    case kTanh: return Unary(b);
-    case kReshape: return Reshape(b);
-    case kConcatenation: return Concatenation(b);
-    case kArgMax: return ArgMax(b);
-    case kGatherNd: return GatherNd(b);
-    case kPack: return Pack(b);
-    case kUnpack: return Unpack(b);
-    default: b.Fail("operator is not supported");
+    case kTanh:
+      return Unary(b);
+    case kReshape:
+      return Reshape(b);
+    case kConcatenation:
+      return Concatenation(b);
+    case kArgMax:
+      return ArgMax(b);
+    case kGatherNd:
+      return GatherNd(b);
+    case kPack:
+      return Pack(b);
+    case kUnpack:
+      return Unpack(b);
+    default:
+      b.Fail("operator is not supported");
   }
 }
 

@@ -30,7 +30,8 @@ class Reader {
 
   const Table* Root(const std::string& what) {
     if (bytes_.size() < 8) Fail(what + ": file too short (" + std::to_string(bytes_.size()) + " bytes)");
-    if (!flatbuffers::BufferHasIdentifier(bytes_.data(), "TFL3")) Fail(what + ": not a TensorFlow Lite model (no TFL3 identifier)");
+    if (!flatbuffers::BufferHasIdentifier(bytes_.data(), "TFL3"))
+      Fail(what + ": not a TensorFlow Lite model (no TFL3 identifier)");
     if (!verifier_.VerifyOffset(0)) Fail(what + ": root offset out of range");
     auto* t = flatbuffers::GetRoot<Table>(bytes_.data());
     CheckTable(t, what);
@@ -125,7 +126,9 @@ std::vector<int32_t> IndexVector(Reader& r, const Table* level, int typeSlot, co
   if (!t) return {};
   std::vector<int32_t> out;
   switch (type) {
-    case 1: out = r.Values<int32_t>(t, 0, what); break;
+    case 1:
+      out = r.Values<int32_t>(t, 0, what);
+      break;
     case 2: {
       auto v = r.Values<uint16_t>(t, 0, what);
       out.assign(v.begin(), v.end());
@@ -136,7 +139,8 @@ std::vector<int32_t> IndexVector(Reader& r, const Table* level, int typeSlot, co
       out.assign(v.begin(), v.end());
       break;
     }
-    default: Reader::Fail(what + ": unknown sparse index vector type " + std::to_string(type));
+    default:
+      Reader::Fail(what + ": unknown sparse index vector type " + std::to_string(type));
   }
   return out;
 }
@@ -171,8 +175,9 @@ void ReadQuantization(Reader& r, const Table* q, TensorDef& t, const std::string
   if (scales.empty()) return;  // not quantised
   const int axis = r.Scalar<int32_t>(q, 6, 0, what);
   if (zeros.empty()) zeros.assign(scales.size(), 0);
-  if (zeros.size() != scales.size()) Reader::Fail(what + ": " + std::to_string(scales.size()) + " scales but " +
-                                                  std::to_string(zeros.size()) + " zero points");
+  if (zeros.size() != scales.size())
+    Reader::Fail(what + ": " + std::to_string(scales.size()) + " scales but " + std::to_string(zeros.size()) +
+                 " zero points");
   if (scales.size() > 1) {
     if (axis < 0 || static_cast<size_t>(axis) >= t.shape.size() ||
         static_cast<size_t>(t.shape[static_cast<size_t>(axis)]) != scales.size())
@@ -243,14 +248,19 @@ void ReadOptions(Reader& r, const Table* o, int code, OpOptions& opt, const std:
       }
       break;
     }
-    case kArgMax: opt.outputType = i8(0, 0); break;
+    case kArgMax:
+      opt.outputType = i8(0, 0);
+      break;
     case kPack:
     case kUnpack:
       opt.count = i32(0, 0);
       opt.axis = i32(1, 0);
       break;
-    case kDepthToSpace: opt.blockSize = i32(0, 0); break;
-    default: break;
+    case kDepthToSpace:
+      opt.blockSize = i32(0, 0);
+      break;
+    default:
+      break;
   }
 }
 
@@ -296,8 +306,8 @@ Model ParseModel(std::span<const uint8_t> bytes) {
 
   auto* subgraphs = r.Tables(root, 2, "subgraphs");
   if (!subgraphs || subgraphs->size() == 0) Reader::Fail("model: no subgraph");
-  if (subgraphs->size() > 1) Reader::Fail("model: " + std::to_string(subgraphs->size()) +
-                                          " subgraphs; only single-graph models are supported");
+  if (subgraphs->size() > 1)
+    Reader::Fail("model: " + std::to_string(subgraphs->size()) + " subgraphs; only single-graph models are supported");
   const Table* g = r.TableAt(subgraphs, 0, "subgraphs[0]");
 
   auto* tensors = r.Tables(g, 0, "tensors");
@@ -375,15 +385,42 @@ Model ParseModel(std::span<const uint8_t> bytes) {
 
 std::string BuiltinName(int code) {
   static const std::map<int, const char*> names = {
-      {kAdd, "ADD"}, {kAveragePool2D, "AVERAGE_POOL_2D"}, {kConcatenation, "CONCATENATION"},
-      {kConv2D, "CONV_2D"}, {kDepthwiseConv2D, "DEPTHWISE_CONV_2D"}, {kDepthToSpace, "DEPTH_TO_SPACE"},
-      {kDequantize, "DEQUANTIZE"}, {kFullyConnected, "FULLY_CONNECTED"}, {kLogistic, "LOGISTIC"},
-      {kMaxPool2D, "MAX_POOL_2D"}, {kMul, "MUL"}, {kRelu, "RELU"}, {kRelu6, "RELU6"}, {kReshape, "RESHAPE"},
-      {kResizeBilinear, "RESIZE_BILINEAR"}, {kSoftmax, "SOFTMAX"}, {kTanh, "TANH"}, {kCustom, "CUSTOM"},
-      {kPad, "PAD"}, {kTranspose, "TRANSPOSE"}, {kMean, "MEAN"}, {kSub, "SUB"}, {kDiv, "DIV"},
-      {kStridedSlice, "STRIDED_SLICE"}, {kCast, "CAST"}, {kPrelu, "PRELU"}, {kArgMax, "ARG_MAX"},
-      {kSlice, "SLICE"}, {kSqrt, "SQRT"}, {kPack, "PACK"}, {kUnpack, "UNPACK"}, {kFloorDiv, "FLOOR_DIV"},
-      {kGatherNd, "GATHER_ND"}, {kQuantize, "QUANTIZE"}, {kHardSwish, "HARD_SWISH"}, {kDensify, "DENSIFY"},
+      {kAdd, "ADD"},
+      {kAveragePool2D, "AVERAGE_POOL_2D"},
+      {kConcatenation, "CONCATENATION"},
+      {kConv2D, "CONV_2D"},
+      {kDepthwiseConv2D, "DEPTHWISE_CONV_2D"},
+      {kDepthToSpace, "DEPTH_TO_SPACE"},
+      {kDequantize, "DEQUANTIZE"},
+      {kFullyConnected, "FULLY_CONNECTED"},
+      {kLogistic, "LOGISTIC"},
+      {kMaxPool2D, "MAX_POOL_2D"},
+      {kMul, "MUL"},
+      {kRelu, "RELU"},
+      {kRelu6, "RELU6"},
+      {kReshape, "RESHAPE"},
+      {kResizeBilinear, "RESIZE_BILINEAR"},
+      {kSoftmax, "SOFTMAX"},
+      {kTanh, "TANH"},
+      {kCustom, "CUSTOM"},
+      {kPad, "PAD"},
+      {kTranspose, "TRANSPOSE"},
+      {kMean, "MEAN"},
+      {kSub, "SUB"},
+      {kDiv, "DIV"},
+      {kStridedSlice, "STRIDED_SLICE"},
+      {kCast, "CAST"},
+      {kPrelu, "PRELU"},
+      {kArgMax, "ARG_MAX"},
+      {kSlice, "SLICE"},
+      {kSqrt, "SQRT"},
+      {kPack, "PACK"},
+      {kUnpack, "UNPACK"},
+      {kFloorDiv, "FLOOR_DIV"},
+      {kGatherNd, "GATHER_ND"},
+      {kQuantize, "QUANTIZE"},
+      {kHardSwish, "HARD_SWISH"},
+      {kDensify, "DENSIFY"},
   };
   auto it = names.find(code);
   return it != names.end() ? it->second : "OP_" + std::to_string(code);

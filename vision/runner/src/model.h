@@ -63,7 +63,7 @@ struct OpOptions {
 
 struct OpDef {
   int code = 0;
-  std::string name;  // "CONV_2D", or the custom code for CUSTOM
+  std::string name;         // "CONV_2D", or the custom code for CUSTOM
   std::vector<int> inputs;  // -1 = optional input not given
   std::vector<int> outputs;
   OpOptions options;

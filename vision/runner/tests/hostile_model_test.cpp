@@ -44,6 +44,13 @@ TEST(TinyModels, AddRunsOnXnnpack) {
   EXPECT_EQ(interpreter.Output(0).name(), "sum");
 }
 
+TEST(TinyModels, InputsKeepTheirShape) {
+  Interpreter interpreter(BuildModel(AddModel()));
+  interpreter.ResizeInputTensor(0, {1, 2, 2, 1});  // its own shape: accepted
+  EXPECT_THROW(interpreter.ResizeInputTensor(1, {1, 4, 4, 1}), ModelError);
+  EXPECT_THROW(interpreter.ResizeInputTensor(2, {1, 2, 2, 1}), std::out_of_range);
+}
+
 TEST(TinyModels, DequantizeReportsQuantisationAndUsesIt) {
   Interpreter interpreter(BuildModel(DequantizeModel()));
   const Tensor& q = interpreter.Input(0);
@@ -105,33 +112,57 @@ INSTANTIATE_TEST_SUITE_P(
         Hostile{"opcode_index", [](TinyModel& m) { m.ops[0].opcode = 5; }, "opcode index 5 out of range"},
         Hostile{"op_input_index", [](TinyModel& m) { m.ops[0].inputs[1] = 1000; }, "tensor index 1000 out of range"},
         Hostile{"graph_output_index", [](TinyModel& m) { m.outputs = {-3}; }, "tensor index -3 out of range"},
-        Hostile{"huge_shape", [](TinyModel& m) { m.tensors[0].shape = {1 << 20, 1 << 20, 1 << 20}; }, "shape too large"},
-        Hostile{"negative_dim", [](TinyModel& m) { m.tensors[1].shape = {1, -2, 2, 1}; }, "negative dimension"},
-        Hostile{"output_shape", [](TinyModel& m) { m.tensors[2].shape = {1, 4, 4, 1}; }, "expected [1,2,2,1]"},
-        Hostile{"no_broadcast", [](TinyModel& m) { m.tensors[1].shape = {1, 3, 2, 1}; }, "do not broadcast"},
+        Hostile{"huge_shape",
+                [](TinyModel& m) {
+                  m.tensors[0].shape = {1 << 20, 1 << 20, 1 << 20};
+                },
+                "shape too large"},
+        Hostile{"negative_dim",
+                [](TinyModel& m) {
+                  m.tensors[1].shape = {1, -2, 2, 1};
+                },
+                "negative dimension"},
+        Hostile{"output_shape",
+                [](TinyModel& m) {
+                  m.tensors[2].shape = {1, 4, 4, 1};
+                },
+                "expected [1,2,2,1]"},
+        Hostile{"no_broadcast",
+                [](TinyModel& m) {
+                  m.tensors[1].shape = {1, 3, 2, 1};
+                },
+                "do not broadcast"},
         Hostile{"unknown_op", [](TinyModel& m) { m.codes[0] = 200; }, "OP_200"},
         Hostile{"unwritten_input", [](TinyModel& m) { m.inputs = {0}; }, "before anything writes it"},
         Hostile{"written_twice", [](TinyModel& m) { m.ops.push_back(m.ops[0]); }, "written twice"},
         Hostile{"bad_type", [](TinyModel& m) { m.tensors[0].type = 42; }, "unsupported type"},
         Hostile{"conv_weights_size", [](TinyModel& m) { m.buffers[1].data.resize(20); }, "buffer holds 20 bytes"},
-        Hostile{"conv_offset_outside", [](TinyModel& m) {
+        Hostile{"conv_offset_outside",
+                [](TinyModel& m) {
                   m.buffers[1].data.clear();
                   m.buffers[1].offset = 1u << 30;
                   m.buffers[1].size = 24;
-                }, "data outside the file"},
-        Hostile{"conv_filter_channels", [](TinyModel& m) {
+                },
+                "data outside the file"},
+        Hostile{"conv_filter_channels",
+                [](TinyModel& m) {
                   m.tensors[1].shape = {2, 1, 1, 3};
-                }, "does not match the input"},
+                },
+                "does not match the input"},
         Hostile{"conv_zero_stride", [](TinyModel& m) { m.ops[0].convStride = 0; }, "bad window"},
-        Hostile{"conv_bias_size", [](TinyModel& m) {
+        Hostile{"conv_bias_size",
+                [](TinyModel& m) {
                   m.tensors[2].shape = {2};
                   m.buffers[2].data.resize(8);
-                }, "bias size"},
+                },
+                "bias size"},
         Hostile{"conv_writes_constant", [](TinyModel& m) { m.ops[0].outputs = {1}; }, "writes to constant"},
-        Hostile{"conv_bad_scale", [](TinyModel& m) {
+        Hostile{"conv_bad_scale",
+                [](TinyModel& m) {
                   m.tensors[0].scale = {-1.0f};
                   m.tensors[0].zeroPoint = {0};
-                }, "scale must be positive"}),
+                },
+                "scale must be positive"}),
     [](const ::testing::TestParamInfo<Hostile>& info) { return std::string(info.param.label); });
 
 TEST(HostileFiles, NotAModel) {

@@ -37,11 +37,13 @@ std::vector<uint8_t> PhotoRgb(const fs::path& photo, int width, int height) {
   const float sx = static_cast<float>(image->width()) / static_cast<float>(width);
   const float sy = static_cast<float>(image->height()) / static_cast<float>(height);
   for (int y = 0; y < height; ++y) {
-    const float fy = std::clamp((static_cast<float>(y) + 0.5f) * sy - 0.5f, 0.0f, static_cast<float>(image->height() - 1));
+    const float fy =
+        std::clamp((static_cast<float>(y) + 0.5f) * sy - 0.5f, 0.0f, static_cast<float>(image->height() - 1));
     const int y0 = static_cast<int>(fy), y1 = std::min(y0 + 1, image->height() - 1);
     const float wy = fy - static_cast<float>(y0);
     for (int x = 0; x < width; ++x) {
-      const float fx = std::clamp((static_cast<float>(x) + 0.5f) * sx - 0.5f, 0.0f, static_cast<float>(image->width() - 1));
+      const float fx =
+          std::clamp((static_cast<float>(x) + 0.5f) * sx - 0.5f, 0.0f, static_cast<float>(image->width() - 1));
       const int x0 = static_cast<int>(fx), x1 = std::min(x0 + 1, image->width() - 1);
       const float wx = fx - static_cast<float>(x0);
       const Rgba8 a = image->at(x0, y0), b = image->at(x1, y0), c = image->at(x0, y1), d = image->at(x1, y1);
@@ -83,11 +85,11 @@ std::string Quote(const std::string& s) {
 }  // namespace
 
 std::optional<std::vector<std::vector<uint8_t>>> ReferenceOutputs(const fs::path& model,
-                                                                  const std::vector<uint8_t>& input,
-                                                                  std::string* why) {
+                                                                  const std::vector<uint8_t>& input, std::string* why) {
   const fs::path runner = fs::path(PP_TFLITE_REFERENCE_DIR) / "run.js";
   std::error_code ec;
-  if (!fs::is_regular_file(fs::path(PP_TFLITE_REFERENCE_DIR) / "node_modules/@tensorflow/tfjs-tflite/package.json", ec)) {
+  if (!fs::is_regular_file(fs::path(PP_TFLITE_REFERENCE_DIR) / "node_modules/@tensorflow/tfjs-tflite/package.json",
+                           ec)) {
     *why = "the reference runner is not installed (run scripts/setup)";
     return std::nullopt;
   }
@@ -96,7 +98,8 @@ std::optional<std::vector<std::vector<uint8_t>>> ReferenceOutputs(const fs::path
     return std::nullopt;
   }
   const char* bin = std::getenv("PP_BINARY_DIR");
-  const fs::path cacheRoot = fs::path(bin && *bin ? bin : fs::temp_directory_path().string()) / "tflite-reference-cache";
+  const fs::path cacheRoot =
+      fs::path(bin && *bin ? bin : fs::temp_directory_path().string()) / "tflite-reference-cache";
   std::ostringstream key;
   key << model.stem().string() << "-" << std::hex << Fnv1a(input, Fnv1a(ReadBytes(model)));
   const fs::path dir = cacheRoot / key.str();

@@ -27,17 +27,16 @@ std::vector<uint8_t> ToFloatTensor(const std::vector<uint8_t>& rgb);
 /// Runs the reference runner on one input; returns one raw byte vector per output, or nullopt
 /// with `why` set when Node.js or the runner's packages are missing.
 std::optional<std::vector<std::vector<uint8_t>>> ReferenceOutputs(const std::filesystem::path& model,
-                                                                  const std::vector<uint8_t>& input,
-                                                                  std::string* why);
+                                                                  const std::vector<uint8_t>& input, std::string* why);
 
 }  // namespace pp::tflite::testing
 
 /// Declares `var` as the path of model `file`; skips when absent (fails under CI, where setup
 /// must have fetched every model).
-#define PP_REQUIRE_MODEL(var, file)                                                               \
-  const auto var##_found = ::pp::tflite::testing::FindModel(file);                                 \
-  if (!var##_found) {                                                                              \
-    if (::pp::testsupport::RunningUnderCi()) FAIL() << "model missing under CI: " << (file);       \
+#define PP_REQUIRE_MODEL(var, file)                                                                    \
+  const auto var##_found = ::pp::tflite::testing::FindModel(file);                                     \
+  if (!var##_found) {                                                                                  \
+    if (::pp::testsupport::RunningUnderCi()) FAIL() << "model missing under CI: " << (file);           \
     GTEST_SKIP() << "model not found: " << (file) << " (run scripts/setup or set PEBBLE_PALS_MODELS)"; \
-  }                                                                                                \
+  }                                                                                                    \
   const std::filesystem::path var = *var##_found

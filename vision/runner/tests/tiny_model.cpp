@@ -151,7 +151,8 @@ TinyModel ConvModel() {
   m.codes = {3};  // CONV_2D
   m.buffers.push_back(TinyBuffer{Raw(std::vector<float>{1, 0, 0, 1, 1, 1}), 0, 0});
   m.buffers.push_back(TinyBuffer{Raw(std::vector<float>{0.5f, -1, 2}), 0, 0});
-  m.tensors = {T({1, 2, 2, 2}, 0, 0, "x"), T({3, 1, 1, 2}, 0, 1, "w"), T({3}, 0, 2, "bias"), T({1, 2, 2, 3}, 0, 0, "y")};
+  m.tensors = {T({1, 2, 2, 2}, 0, 0, "x"), T({3, 1, 1, 2}, 0, 1, "w"), T({3}, 0, 2, "bias"),
+               T({1, 2, 2, 3}, 0, 0, "y")};
   TinyOp op = Op({0, 1, 2}, {3});
   op.convStride = 1;
   m.ops = {op};

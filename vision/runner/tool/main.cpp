@@ -34,7 +34,8 @@ std::string Describe(const Tensor& t) {
   for (size_t i = 0; i < t.shape().size(); ++i) s += (i ? "," : "") + std::to_string(t.shape()[i]);
   s += "]";
   if (t.quantization().quantized())
-    s += " scale=" + std::to_string(t.quantization().scale()) + " zero_point=" + std::to_string(t.quantization().zeroPoint());
+    s += " scale=" + std::to_string(t.quantization().scale()) +
+         " zero_point=" + std::to_string(t.quantization().zeroPoint());
   return s;
 }
 
@@ -78,7 +79,8 @@ int main(int argc, char** argv) {
     Interpreter interpreter(bytes, {.threads = threads});
     interpreter.AllocateTensors();
     if (cmd == "info") {
-      for (int i = 0; i < interpreter.inputCount(); ++i) std::cout << "input " << i << " " << Describe(interpreter.Input(i)) << "\n";
+      for (int i = 0; i < interpreter.inputCount(); ++i)
+        std::cout << "input " << i << " " << Describe(interpreter.Input(i)) << "\n";
       for (int i = 0; i < interpreter.outputCount(); ++i)
         std::cout << "output " << i << " " << Describe(interpreter.Output(i)) << "\n";
       std::map<std::string, int> counts;

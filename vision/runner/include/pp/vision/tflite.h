@@ -117,6 +117,9 @@ class Interpreter {
   Interpreter(const Interpreter&) = delete;
   Interpreter& operator=(const Interpreter&) = delete;
 
+  /// Shapes are fixed by the file: resizing an input to its current shape is accepted (and does
+  /// nothing); any other shape throws ModelError. Must come before AllocateTensors.
+  void ResizeInputTensor(int index, const std::vector<int>& shape);
   /// Allocates every tensor's memory and builds the execution plan. Idempotent. Throws
   /// ModelError when a kernel cannot be prepared.
   void AllocateTensors();
