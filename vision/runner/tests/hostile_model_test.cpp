@@ -89,6 +89,52 @@ TEST(TinyModels, GpuDelegateRequestWarnsOnceAndRunsOnTheCpu) {
   EXPECT_LE(capture.Count(LogLevel::Warning), 1);
 }
 
+// The two worked examples of the format notes, run through DENSIFY and an ADD of zeros.
+std::vector<float> Densified(const TinyModel& m) {
+  Interpreter interpreter(BuildModel(m));
+  interpreter.AllocateTensors();
+  for (float& f : interpreter.Input(0).As<float>()) f = 0.0f;
+  interpreter.Invoke();
+  const auto y = interpreter.Output(0).As<float>();
+  return {y.begin(), y.end()};
+}
+
+TEST(TinyModels, DensifyExpandsBlockSparseAndColumnMajorStorage) {
+  using testing::DensifyModel;
+  using L = testing::TinySparseLevel;
+  // D = [2,4] with 1x2 blocks on dimension 1.
+  EXPECT_EQ(Densified(DensifyModel({1, 2, 3, 4}, {0, 1, 2}, {1}, {L{0, 2, {}, {}}, L{1, 0, {0, 1, 2}, {0, 1}}, L{0, 2, {}, {}}})),
+            (std::vector<float>{1, 2, 0, 0, 0, 0, 3, 4}));
+  // D = [2,3] stored column-major.
+  EXPECT_EQ(Densified(DensifyModel({5, 6}, {1, 0}, {}, {L{0, 3, {}, {}}, L{1, 0, {0, 1, 1, 2}, {0, 1}}}, {2, 3})),
+            (std::vector<float>{5, 0, 0, 0, 0, 6}));
+}
+
+TEST(HostileFiles, BadSparseStorageFails) {
+  using testing::DensifyModel;
+  using L = testing::TinySparseLevel;
+  struct Case {
+    TinyModel model;
+    const char* message;
+  };
+  const Case cases[] = {
+      {DensifyModel({1, 2}, {0, 1}, {}, {L{0, 2, {}, {}}, L{1, 0, {0, 1, 9}, {0, 1}}}), "bad segments"},
+      {DensifyModel({1, 2}, {0, 1}, {}, {L{0, 2, {}, {}}, L{1, 0, {0, 1}, {0}}}), "segment index out of range"},
+      {DensifyModel({1, 2}, {0, 1}, {}, {L{0, 2, {}, {}}, L{1, 0, {0, 1, 2}, {0, 7}}}), "outside the dense shape"},
+      {DensifyModel({1, 2, 3}, {0, 1}, {}, {L{0, 2, {}, {}}, L{1, 0, {0, 1, 2}, {0, 1}}}), "stored values unused"},
+      {DensifyModel({1}, {0, 1}, {}, {L{0, 2, {}, {}}, L{1, 0, {0, 1, 2}, {0, 1}}}), "more positions than stored"},
+      {DensifyModel({1, 2}, {1, 1}, {}, {L{0, 2, {}, {}}, L{1, 0, {0, 1, 2}, {0, 1}}}), "not a permutation"},
+      {DensifyModel({1, 2}, {0}, {}, {L{0, 2, {}, {}}}), "level count"},
+      {DensifyModel({1, 2}, {0, 1, 2}, {5}, {L{0, 2, {}, {}}, L{1, 0, {0, 1, 2}, {0, 1}}, L{0, 2, {}, {}}}),
+       "block_map out of range"},
+  };
+  for (const auto& c : cases) {
+    const std::string error = LoadError(BuildModel(c.model));
+    EXPECT_NE(error.find(c.message), std::string::npos) << "expected '" << c.message << "', got '" << error << "'";
+    EXPECT_NE(error.find("w_sparse"), std::string::npos) << error;
+  }
+}
+
 struct Hostile {
   const char* label;
   std::function<void(TinyModel&)> mutate;

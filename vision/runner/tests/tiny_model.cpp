@@ -72,9 +72,45 @@ std::vector<uint8_t> BuildModel(const TinyModel& m) {
       b.AddOffset(Slot(3), zero);
       quant = Offset<Table>(b.EndTable(qs));
     }
+    Offset<Table> sparsity;
+    if (!t.levels.empty()) {
+      std::vector<Offset<Table>> levels;
+      for (const auto& l : t.levels) {
+        Offset<Table> seg, idx;
+        if (l.format == 1) {
+          auto sv = b.CreateVector(l.segments);
+          const auto ss = b.StartTable();
+          b.AddOffset(Slot(0), sv);
+          seg = Offset<Table>(b.EndTable(ss));
+          auto iv = b.CreateVector(l.indices);
+          const auto is = b.StartTable();
+          b.AddOffset(Slot(0), iv);
+          idx = Offset<Table>(b.EndTable(is));
+        }
+        const auto ls = b.StartTable();
+        b.AddElement<int8_t>(Slot(0), l.format, 0);
+        b.AddElement<int32_t>(Slot(1), l.denseSize, 0);
+        if (l.format == 1) {
+          b.AddElement<uint8_t>(Slot(2), 1, 0);
+          b.AddOffset(Slot(3), seg);
+          b.AddElement<uint8_t>(Slot(4), 1, 0);
+          b.AddOffset(Slot(5), idx);
+        }
+        levels.push_back(Offset<Table>(b.EndTable(ls)));
+      }
+      auto order = b.CreateVector(t.traversalOrder);
+      auto blocks = b.CreateVector(t.blockMap);
+      auto lv = b.CreateVector(levels);
+      const auto sps = b.StartTable();
+      b.AddOffset(Slot(0), order);
+      if (!t.blockMap.empty()) b.AddOffset(Slot(1), blocks);
+      b.AddOffset(Slot(2), lv);
+      sparsity = Offset<Table>(b.EndTable(sps));
+    }
     const auto start = b.StartTable();
     b.AddOffset(Slot(0), shape);
     b.AddElement<int8_t>(Slot(1), t.type, 0);
+    if (!t.levels.empty()) b.AddOffset(Slot(6), sparsity);
     b.AddElement<uint32_t>(Slot(2), t.buffer, 0);
     b.AddOffset(Slot(3), name);
     if (!t.scale.empty()) b.AddOffset(Slot(4), quant);
@@ -143,6 +179,25 @@ TinyModel DequantizeModel() {
   m.ops = {Op({0}, {1})};
   m.inputs = {0};
   m.outputs = {1};
+  return m;
+}
+
+TinyModel DensifyModel(const std::vector<float>& values, std::vector<int> traversalOrder, std::vector<int> blockMap,
+                       std::vector<TinySparseLevel> levels, std::vector<int> denseShape) {
+  TinyModel m;
+  m.codes = {124, 0};  // DENSIFY, ADD
+  m.buffers.push_back(TinyBuffer{Raw(values), 0, 0});
+  m.tensors = {T(denseShape, 0, 0, "x"), T(denseShape, 0, 1, "w_sparse"), T(denseShape, 0, 0, "w"),
+               T(denseShape, 0, 0, "y")};
+  m.tensors[1].traversalOrder = std::move(traversalOrder);
+  m.tensors[1].blockMap = std::move(blockMap);
+  m.tensors[1].levels = std::move(levels);
+  TinyOp densify = Op({1}, {2});
+  TinyOp add = Op({0, 2}, {3});
+  add.opcode = 1;
+  m.ops = {densify, add};
+  m.inputs = {0};
+  m.outputs = {3};
   return m;
 }
 

@@ -8,6 +8,12 @@
 
 namespace pp::tflite::testing {
 
+struct TinySparseLevel {
+  int8_t format = 0;  // 0 DENSE, 1 SPARSE_CSR
+  int denseSize = 0;
+  std::vector<int> segments, indices;  // stored as Int32Vector
+};
+
 struct TinyTensor {
   std::vector<int> shape;
   int8_t type = 0;  // TensorType
@@ -15,6 +21,9 @@ struct TinyTensor {
   std::string name;
   std::vector<float> scale;
   std::vector<int64_t> zeroPoint;
+  // Sparsity (present when `levels` is not empty).
+  std::vector<int> traversalOrder, blockMap;
+  std::vector<TinySparseLevel> levels;
 };
 
 struct TinyOp {
@@ -44,6 +53,10 @@ std::vector<uint8_t> BuildModel(const TinyModel& m);
 TinyModel AddModel();
 /// int8 input [4] (scale 0.5, zero point 3) -> DEQUANTIZE -> float output.
 TinyModel DequantizeModel();
+/// out = input + DENSIFY(w), float [2,4]: `w` is sparse constant tensor 1 (buffer 1), to be
+/// filled in by the caller; input 0, output 3.
+TinyModel DensifyModel(const std::vector<float>& values, std::vector<int> traversalOrder, std::vector<int> blockMap,
+                       std::vector<TinySparseLevel> levels, std::vector<int> denseShape = {2, 4});
 /// 1x1 CONV_2D, float input [1,2,2,2] with constant weights [3,1,1,2] and bias [3].
 TinyModel ConvModel();
 
