@@ -18,6 +18,7 @@
 #include "op_codes.h"
 #include "pp/core/log.h"
 #include "pp/vision/tflite.h"
+#include "sparse_conv.h"
 
 namespace pp::tflite {
 
@@ -383,8 +384,9 @@ struct Interpreter::Impl {
   Graph graph;
   InterpreterOptions options;
   std::vector<Tensor> inputs, outputs;
-  std::vector<bool> folded;  // operator evaluated at load (constant expansion)
-  std::vector<bool> useXnn;  // operator runs inside an XNNPACK subgraph
+  std::vector<bool> folded;     // operator evaluated at load (constant expansion)
+  std::vector<bool> useXnn;     // operator runs inside an XNNPACK subgraph
+  std::vector<bool> useSparse;  // operator runs on the sparse 1x1 convolution
   struct Step {
     bool xnn = false;
     size_t segment = 0;
@@ -395,7 +397,7 @@ struct Interpreter::Impl {
   std::vector<Step> steps;
   pthreadpool_t pool = nullptr;
   bool allocated = false;
-  int xnnOps = 0, refOps = 0;
+  int xnnOps = 0, refOps = 0, sparseOps = 0;
 
   ~Impl() {
     for (auto& s : segments)
@@ -504,9 +506,14 @@ void Interpreter::Impl::CheckDataFlow() {
 void Interpreter::Impl::Plan() {
   Model& m = graph.model;
   useXnn.assign(m.ops.size(), false);
+  useSparse.assign(m.ops.size(), false);
   // Probe each operator alone: XNNPACK takes it if it accepts the node definition.
   for (size_t i = 0; i < m.ops.size(); ++i) {
     if (folded[i]) continue;
+    if (IsSparseConvCandidate(graph, i)) {
+      useSparse[i] = true;
+      continue;
+    }
     xnn_subgraph_t sg = nullptr;
     if (xnn_create_subgraph(static_cast<uint32_t>(m.tensors.size()), 0, &sg) != xnn_status_success)
       throw ModelError("XNNPACK: cannot create a subgraph");
@@ -553,9 +560,14 @@ void Interpreter::Impl::Plan() {
     if (!useXnn[i]) {
       Step s;
       s.op = i;
-      s.kernel = MakeReferenceKernel(graph, i);
+      if (useSparse[i]) {
+        s.kernel = MakeSparseConv(graph, i, pool);
+        ++sparseOps;
+      } else {
+        s.kernel = MakeReferenceKernel(graph, i);
+        ++refOps;
+      }
       steps.push_back(std::move(s));
-      ++refOps;
       ++i;
       continue;
     }
@@ -706,6 +718,7 @@ std::vector<std::string> Interpreter::operatorNames() const {
 }
 int Interpreter::xnnpackOperatorCount() const { return impl_->xnnOps; }
 int Interpreter::referenceOperatorCount() const { return impl_->refOps; }
+int Interpreter::sparseOperatorCount() const { return impl_->sparseOps; }
 int Interpreter::threads() const { return impl_->options.threads; }
 
 }  // namespace pp::tflite

@@ -79,6 +79,41 @@ TEST(TinyModels, ConvWithConstantWeights) {
             (std::vector<float>{1.5f, 1, 5, 3.5f, 3, 9, 5.5f, 5, 13, 7.5f, 7, 17}));
 }
 
+// A 1x1 convolution with 80 % zero weights runs on the sparse kernel; 21 pixels make one full
+// block of 16 and one partial block.
+TEST(TinyModels, SparseOneByOneConvolutionMatchesADirectSum) {
+  constexpr int kC = 16, kPixels = 21;
+  std::vector<float> w(kC * kC), bias(kC);
+  for (int o = 0; o < kC; ++o) {
+    bias[o] = 0.25f * static_cast<float>(o % 3) - 0.2f;
+    for (int i = 0; i < kC; ++i) w[o * kC + i] = (o * 7 + i) % 5 == 0 ? 0.1f * static_cast<float>(i - o) : 0.0f;
+  }
+  TinyModel m = ConvModel();
+  m.buffers[1].data.assign(reinterpret_cast<const uint8_t*>(w.data()),
+                           reinterpret_cast<const uint8_t*>(w.data() + w.size()));
+  m.buffers[2].data.assign(reinterpret_cast<const uint8_t*>(bias.data()),
+                           reinterpret_cast<const uint8_t*>(bias.data() + bias.size()));
+  m.tensors[0].shape = {1, 3, 7, kC};
+  m.tensors[1].shape = {kC, 1, 1, kC};
+  m.tensors[2].shape = {kC};
+  m.tensors[3].shape = {1, 3, 7, kC};
+  for (int threads : {1, 2}) {
+    Interpreter interpreter(BuildModel(m), {.threads = threads});
+    interpreter.AllocateTensors();
+    EXPECT_EQ(interpreter.sparseOperatorCount(), 1);
+    auto x = interpreter.Input(0).As<float>();
+    for (size_t k = 0; k < x.size(); ++k) x[k] = static_cast<float>((k * 37) % 11) - 5.0f;
+    interpreter.Invoke();
+    const auto y = interpreter.Output(0).As<float>();
+    for (int p = 0; p < kPixels; ++p)
+      for (int o = 0; o < kC; ++o) {
+        float want = bias[o];
+        for (int i = 0; i < kC; ++i) want += w[o * kC + i] * x[static_cast<size_t>(p * kC + i)];
+        ASSERT_NEAR(y[static_cast<size_t>(p * kC + o)], want, 1e-5f) << "pixel " << p << " channel " << o;
+      }
+  }
+}
+
 TEST(TinyModels, GpuDelegateRequestWarnsOnceAndRunsOnTheCpu) {
   LogCapture capture;
   Interpreter first(BuildModel(AddModel()), {.useGpuDelegate = true});
@@ -103,7 +138,8 @@ TEST(TinyModels, DensifyExpandsBlockSparseAndColumnMajorStorage) {
   using testing::DensifyModel;
   using L = testing::TinySparseLevel;
   // D = [2,4] with 1x2 blocks on dimension 1.
-  EXPECT_EQ(Densified(DensifyModel({1, 2, 3, 4}, {0, 1, 2}, {1}, {L{0, 2, {}, {}}, L{1, 0, {0, 1, 2}, {0, 1}}, L{0, 2, {}, {}}})),
+  EXPECT_EQ(Densified(DensifyModel({1, 2, 3, 4}, {0, 1, 2}, {1},
+                                   {L{0, 2, {}, {}}, L{1, 0, {0, 1, 2}, {0, 1}}, L{0, 2, {}, {}}})),
             (std::vector<float>{1, 2, 0, 0, 0, 0, 3, 4}));
   // D = [2,3] stored column-major.
   EXPECT_EQ(Densified(DensifyModel({5, 6}, {1, 0}, {}, {L{0, 3, {}, {}}, L{1, 0, {0, 1, 1, 2}, {0, 1}}}, {2, 3})),

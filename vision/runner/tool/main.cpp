@@ -88,7 +88,8 @@ int main(int argc, char** argv) {
       std::cout << "operators " << interpreter.operatorNames().size() << ":";
       for (const auto& [name, n] : counts) std::cout << " " << name << "x" << n;
       std::cout << "\nxnnpack " << interpreter.xnnpackOperatorCount() << ", reference "
-                << interpreter.referenceOperatorCount() << " (the rest folded at load)\n";
+                << interpreter.referenceOperatorCount() << ", sparse " << interpreter.sparseOperatorCount()
+                << " (the rest folded at load)\n";
     } else if (cmd == "run") {
       if (static_cast<int>(inputs.size()) != interpreter.inputCount())
         return Usage("the model has " + std::to_string(interpreter.inputCount()) + " inputs, " +

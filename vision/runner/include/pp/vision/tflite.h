@@ -140,6 +140,8 @@ class Interpreter {
   /// How many operators XNNPACK runs, and how many the reference kernels (after AllocateTensors).
   int xnnpackOperatorCount() const;
   int referenceOperatorCount() const;
+  /// 1x1 convolutions with mostly-zero weights, run on the runner's own sparse kernel.
+  int sparseOperatorCount() const;
   int threads() const;
 
  private:

@@ -1,0 +1,23 @@
+// 1x1 convolution with mostly-zero float weights (the pose detector's DENSIFY layers store about
+// 75 % zeros). The XNNPACK release in use runs sparse kernels only on graphs it can switch to
+// NCHW, which that model is not, so these layers run here: weights kept as compressed rows per
+// output channel; 16 pixels at a time are transposed to channel-major order, so each stored
+// weight is one vector multiply-add, and the result block is transposed back to NHWC.
+#pragma once
+
+#include <cstddef>
+
+#include "graph.h"
+
+struct pthreadpool;
+
+namespace pp::tflite::detail {
+
+/// True when operator `op` is a float 1x1 stride-1 CONV_2D whose constant weights are at most
+/// `maxDensity` non-zero and large enough for the sparse kernel to beat the dense one.
+bool IsSparseConvCandidate(const Graph& graph, size_t op, double maxDensity = 0.4);
+
+/// The kernel; checks shapes like every other kernel (throws ModelError).
+Kernel MakeSparseConv(Graph& graph, size_t op, pthreadpool* pool);
+
+}  // namespace pp::tflite::detail
