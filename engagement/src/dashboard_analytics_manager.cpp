@@ -1,12 +1,12 @@
 #include "pp/engagement/dashboard_analytics_manager.h"
 
 #include "pp/analytics/client.h"
-#include "pp/core/extensions.h"
 #include "pp/core/log.h"
 #include "pp/core/preferences.h"
 #include "pp/engagement/invariant_text.h"
 #include "pp/workouts/analytics_actions.h"
 #include "pp/workouts/date_time_helper.h"
+#include "pp/workouts/workout_data_processor.h"
 
 namespace pp {
 
@@ -51,7 +51,32 @@ void DashboardAnalyticsManager::OnStart() {
 
 std::vector<QVRWorkout> DashboardAnalyticsManager::ReadWorkouts(WorkoutType type) {
   if (workoutReader) return workoutReader(type);
-  return {};
+  // A reader of the store for this kind (it loads workouts.dat when the store is still empty).
+  WorkoutDataProcessor reader(world().wallClock());
+  switch (type) {
+    case WorkoutType::ShoulderFlexion:
+      reader.LoadArmWorkoutsFromDB();
+      break;
+    case WorkoutType::NeckExtension:
+      reader.LoadNeckWorkoutsFromDB();
+      break;
+    case WorkoutType::SpineExtension:
+      reader.LoadSpineWorkoutsFromDB();
+      break;
+    case WorkoutType::HipFlexion:
+      reader.LoadLegRaiseWorkoutsFromDB();
+      break;
+    case WorkoutType::KneeExtension:
+      reader.LoadKneeAngleWorkoutsFromDB();
+      break;
+    default:
+      return {};
+  }
+  std::vector<QVRWorkout> out;
+  out.reserve(reader.Workouts.size());
+  for (const auto& w : reader.Workouts)
+    out.emplace_back(w.type(), w.startEpochDate(), w.endEpochDate(), 0, 100, std::vector<QVRStaticHold>{});
+  return out;
 }
 
 void DashboardAnalyticsManager::ReportFirstStart() {
@@ -108,7 +133,10 @@ float DashboardAnalyticsManager::CalculatePerformance(const std::vector<QVRWorko
   const float average = GetAverageOfLastThreeNonZeroExercises(workouts);
   if (!(average > 0.0f)) return -1.0f;
   const auto latest = static_cast<float>(GetLatestNonZeroData(workouts));
-  return 1.0f / (FloatExtensions::Remap(average, 0.0f, latest, 0.0f, 100.0f) / 100.0f);
+  // 1 / (Remap(average, 0, latest, 0, 100) / 100) is latest / average; dividing directly
+  // avoids the float error of the round trip through percent (300 over 200 gives 1.5, not
+  // 1.4999999).
+  return latest / average;
 }
 
 void DashboardAnalyticsManager::SendSessionStarted(const char* exerciseText) {

@@ -18,6 +18,9 @@
 #include "pp/testsupport/shared_data.h"
 #include "pp/workouts/analytics_actions.h"
 #include "pp/workouts/game_flow_actions.h"
+#include "pp/workouts/save_load_manager.h"
+#include "pp/workouts/workout_data_processor.h"
+#include "pp/workouts/workout_entities.h"
 
 namespace pp {
 namespace {
@@ -42,7 +45,16 @@ class Engagement : public ::testing::Test {
     ::tzset();
     // Wednesday 12 June 2024, 15:30:00.
     clock_.now = chr::sys_days(chr::year(2024) / 6 / 12) + chr::hours(15) + chr::minutes(30);
+    // The workout store of this test only: never the user's data folder.
+    dir_ = testsupport::MakeTempFolder("engagement");
+    QVRWorkoutSaveLoadManager::SetDataFolder(dir_);
+    WorkoutDatabase::Reset();
     MakeWorld();
+  }
+  void TearDown() override {
+    world_.reset();
+    WorkoutDatabase::Reset();
+    fs::remove_all(dir_);
   }
   void MakeWorld(fs::path dataFolder = {}) {
     world_.reset();
@@ -86,6 +98,7 @@ class Engagement : public ::testing::Test {
   }
 
   FixedClock clock_;
+  fs::path dir_;
   Preferences prefs_;
   std::unique_ptr<World> world_;
   analytics::Client* client_ = nullptr;
@@ -184,6 +197,25 @@ TEST_F(Engagement, DashboardStartReportsTheFirstStartOnceAndEachExercise) {
   EXPECT_TRUE(client_->QueuedEvents().empty());
 }
 
+TEST_F(Engagement, DashboardStartReadsTheWorkoutStoreFile) {
+  {
+    WorkoutDataProcessor writer(clock_);
+    for (const auto& w : Workouts({100, 200, 300})) writer.AddWorkoutToDatabase(w);  // "Arm"
+    QVRWorkout neck = WorkoutDaysAgo(1, 500);
+    neck.type = "Neck";
+    writer.AddWorkoutToDatabase(neck);
+    ASSERT_TRUE(writer.SaveCurrentState());
+  }
+  WorkoutDatabase::Reset();  // a new run: the store is empty until a reader loads workouts.dat
+  QVRWorkoutSaveLoadManager::SetDataFolder(dir_);
+  AddDashboard();
+  world_->Frame(1.0 / 60);
+  const auto sent = Events("Exercise Performance Shoulder Flexion");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_NEAR(Number(sent[0], "Performance Percent Compared to Average"), 1.5, 1e-6);
+  EXPECT_TRUE(Events("Exercise Performance Neck Extension").empty());  // a single workout
+}
+
 TEST_F(Engagement, GameSessionsAreReportedWithTheirExerciseAndDurationInHours) {
   AddDashboard();
   world_->Frame(1.0 / 60);
@@ -248,7 +280,8 @@ TEST_F(Engagement, ATrackerWithoutAWorkoutTypeWarns) {
 }
 
 TEST_F(Engagement, StartUpRegistersTheFixedLocationOnceAndOptingOutStopsEverything) {
-  const fs::path dir = testsupport::MakeTempFolder("engagement");
+  const fs::path dir = dir_ / "analytics";
+  fs::create_directories(dir);
   MakeWorld(dir);
   world_->CreateObject("Mixpanel").AddComponent<QVRMixpanel>();
   world_->Frame(1.0 / 60);
@@ -277,7 +310,6 @@ TEST_F(Engagement, StartUpRegistersTheFixedLocationOnceAndOptingOutStopsEverythi
   EXPECT_TRUE(client_->QueuedEvents().empty());
   world_.reset();
   EXPECT_FALSE(fs::exists(dir / analytics::kQueueFileName));
-  fs::remove_all(dir);
 }
 
 TEST_F(Engagement, FirstTimeTimersRunEveryFrameAndReportOnce) {

@@ -31,8 +31,8 @@ class DashboardAnalyticsManager : public PersistentSingleton<DashboardAnalyticsM
   static constexpr const char* _lastKneeExtensionUploadKey = "Last_Knee_Extension_Exercise";
   static constexpr const char* kAppInstalledKey = "App_Installed";
 
-  /// Reads the stored workouts of one exercise kind in ascending start order (one reader per
-  /// kind). Null: the workout store (WorkoutDataProcessor).
+  /// Reads the stored workouts of one exercise kind in ascending start order. Null (the
+  /// default): a WorkoutDataProcessor of the workout store per kind. Tests may replace it.
   std::function<std::vector<QVRWorkout>(WorkoutType)> workoutReader;
 
   void OnEnable() override;
