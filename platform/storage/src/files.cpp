@@ -1,6 +1,7 @@
 #include "pp/storage/files.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,6 +23,9 @@ void SetError(std::string* error, const std::string& what) {
 std::string Errno(const std::string& what, const fs::path& p) {
   return what + " " + p.string() + ": " + std::strerror(errno);
 }
+
+/// Temporaries of AtomicReplaceFile: ".<name>.tmp-<pid>-<random>" beside the file.
+std::string TemporaryPrefix(const fs::path& path) { return "." + path.filename().string() + ".tmp-"; }
 
 bool WriteAll(int fd, const uint8_t* data, size_t size) {
   while (size > 0) {
@@ -98,7 +102,7 @@ bool AtomicReplaceFile(const fs::path& path, std::span<const uint8_t> bytes, std
   if (!EnsureFolder(folder, error)) return false;
 
   thread_local std::mt19937_64 rng{std::random_device{}()};
-  const fs::path tmp = folder / ("." + path.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-" +
+  const fs::path tmp = folder / (TemporaryPrefix(path) + std::to_string(::getpid()) + "-" +
                                  std::to_string(rng() % 1000000000ULL));
   const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   if (fd < 0) {
@@ -136,6 +140,25 @@ bool AtomicReplaceFile(const fs::path& path, std::span<const uint8_t> bytes, std
 bool AtomicReplaceFile(const fs::path& path, std::string_view text, std::string* error) {
   return AtomicReplaceFile(path, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()),
                            error);
+}
+
+int RemoveAbandonedTemporaries(const fs::path& path) {
+  const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
+  const std::string prefix = TemporaryPrefix(path);
+  int removed = 0;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.rfind(prefix, 0) != 0) continue;
+    char* stop = nullptr;
+    const long pid = std::strtol(name.c_str() + prefix.size(), &stop, 10);
+    if (pid <= 0 || !stop || *stop != '-') continue;
+    // The writer is alive (or not ours to ask): its file may still become the data file.
+    if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+    std::error_code rm;
+    if (fs::remove(it->path(), rm)) ++removed;
+  }
+  return removed;
 }
 
 std::optional<fs::path> SetAside(const fs::path& path, std::string* error) {

@@ -68,6 +68,24 @@ TEST_F(FilesTest, AssetsFolderHoldsTheTermTables) {
   EXPECT_TRUE(fs::is_directory(AssetsFolder() / "l10n")) << AssetsFolder();
 }
 
+TEST_F(FilesTest, AbandonedTemporariesOfDeadWritersAreRemoved) {
+  const fs::path f = dir_ / "data.bin";
+  const pid_t dead = ::fork();
+  if (dead == 0) ::_exit(0);
+  ::waitpid(dead, nullptr, 0);
+  const auto touch = [&](const std::string& name) { ASSERT_TRUE(AtomicReplaceFile(dir_ / name, std::string("x"))); };
+  touch(".data.bin.tmp-" + std::to_string(dead) + "-123");     // writer gone
+  touch(".data.bin.tmp-" + std::to_string(::getpid()) + "-9");  // writer alive
+  touch(".other.bin.tmp-" + std::to_string(dead) + "-1");       // another file's
+  touch(".data.bin.tmp-garbage");
+  EXPECT_EQ(RemoveAbandonedTemporaries(f), 1);
+  EXPECT_FALSE(fs::exists(dir_ / (".data.bin.tmp-" + std::to_string(dead) + "-123")));
+  EXPECT_TRUE(fs::exists(dir_ / (".data.bin.tmp-" + std::to_string(::getpid()) + "-9")));
+  EXPECT_TRUE(fs::exists(dir_ / (".other.bin.tmp-" + std::to_string(dead) + "-1")));
+  EXPECT_TRUE(fs::exists(dir_ / ".data.bin.tmp-garbage"));
+  EXPECT_EQ(RemoveAbandonedTemporaries(dir_ / "missing-folder" / "x.bin"), 0);
+}
+
 // A writer killed at a random moment must leave the old or the new content, nothing else.
 TEST_F(FilesTest, KillDuringRepeatedReplacesLeavesOldOrNew) {
   const fs::path f = dir_ / "data.bin";

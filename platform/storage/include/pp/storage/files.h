@@ -36,6 +36,11 @@ bool AtomicReplaceFile(const std::filesystem::path& path, std::span<const uint8_
                        std::string* error = nullptr);
 bool AtomicReplaceFile(const std::filesystem::path& path, std::string_view text, std::string* error = nullptr);
 
+/// Removes the temporary files that AtomicReplaceFile calls for `path` left behind when their
+/// writer died mid-write (a crash, SIGKILL, power loss). Temporaries of a live process are
+/// kept. Returns how many were removed.
+int RemoveAbandonedTemporaries(const std::filesystem::path& path);
+
 /// Moves an unreadable file out of the way as "<name>.unreadable-<YYYYmmdd-HHMMSS>" (a
 /// numeric suffix is added when that exists). Returns the new path, or nullopt on failure.
 std::optional<std::filesystem::path> SetAside(const std::filesystem::path& path, std::string* error = nullptr);
