@@ -94,6 +94,9 @@ bool QVRWorkoutSaveLoadManager::Load() {
   StoreState& s = State();
   s.loadAttempted = true;
   const fs::path path = FilePath();
+  // A save cut short by a crash leaves its temporary file behind; the data file itself is
+  // whole (it is replaced by rename).
+  storage::RemoveAbandonedTemporaries(path);
   std::string error;
   const auto bytes = storage::ReadFile(path, &error);
   if (!bytes) {

@@ -18,23 +18,25 @@ WorkoutDataProcessor::WorkoutDataProcessor(const WallClock& clock, bool shouldIn
   if (shouldInitialize) Initialize();
 }
 
-void WorkoutDataProcessor::Initialize() {
+void WorkoutDataProcessor::Attach() {
   _repo = &WorkoutDatabase::Instance();
   _workoutMeta = _repo->FindTable("Workout");
+}
+
+void WorkoutDataProcessor::Initialize() {
+  Attach();
   Workouts.clear();
   lastTwoWeeksWorkouts.clear();
   LoadAllSavedWorkouts();
   if (Workouts.empty()) {
     QVRWorkoutSaveLoadManager::Load();
-    // Loading replaces the database's rows; the handles are taken again.
-    _repo = &WorkoutDatabase::Instance();
-    _workoutMeta = _repo->FindTable("Workout");
+    Attach();  // loading replaces the database's rows; the handles are taken again
   }
 }
 
 template <class Pred>
 void WorkoutDataProcessor::Query(Pred matches) {
-  if (!_workoutMeta) Initialize();
+  if (!_workoutMeta) Attach();
   // The bound is taken once per query rather than per row: the rows are scanned in
   // microseconds, and a bound that moves during one scan would only split a midnight.
   const int64_t bound = H::TwoWeeksAgo(*clock_);
@@ -94,9 +96,9 @@ bool WorkoutDataProcessor::IsTypeKneeExtension(const E_Workout& w) { return IsKe
 
 std::vector<E_Workout> WorkoutDataProcessor::GetAllWorkoutsSince(int64_t startDate) const {
   std::vector<E_Workout> out;
-  if (!_workoutMeta) return out;
-  for (auto* r : _repo->Query(
-           *_workoutMeta, [&](const storage::EntityRow& row) { return row.GetLong(S::kStart) >= startDate; },
+  storage::EntityDatabase& db = _repo ? *_repo : WorkoutDatabase::Instance();
+  for (auto* r : db.Query(
+           *db.FindTable("Workout"), [&](const storage::EntityRow& row) { return row.GetLong(S::kStart) >= startDate; },
            S::kStart)) {
     out.emplace_back(r);
   }
@@ -104,13 +106,12 @@ std::vector<E_Workout> WorkoutDataProcessor::GetAllWorkoutsSince(int64_t startDa
 }
 
 E_Workout WorkoutDataProcessor::AddWorkoutToDatabase(const QVRWorkout& workout) {
-  if (!_workoutMeta) Initialize();
+  if (!_workoutMeta) Attach();
   // Load-when-empty also guards a processor made without initializing: the first save of a
   // run must never write a history without the one on disk.
   if (!QVRWorkoutSaveLoadManager::LoadAttempted() && _workoutMeta->size() == 0) {
     QVRWorkoutSaveLoadManager::Load();
-    _repo = &WorkoutDatabase::Instance();
-    _workoutMeta = _repo->FindTable("Workout");
+    Attach();
   }
   const storage::FieldValue values[] = {{S::kType, workout.type},
                                         {S::kStart, workout.startEpochDate},

@@ -68,7 +68,12 @@ TEST_F(StoreTest, KillDuringRepeatedSavesNeverLosesOrBreaksTheHistory) {
     ASSERT_GE(stored, confirmed) << "trial " << trial << ": a confirmed save was lost";
     ASSERT_LE(stored, confirmed + 1) << "trial " << trial;
     confirmed = stored;
-
+  }
+  // The kills landed while the children were saving, not only before their first save.
+  EXPECT_GT(confirmed, 60u + kTrials / 10);
+  // Loading cleared the temporaries of the killed saves.
+  for (const auto& e : std::filesystem::directory_iterator(folder_)) {
+    EXPECT_EQ(e.path().filename().string().rfind(".workouts.dat.tmp-", 0), std::string::npos) << e.path();
   }
 }
 

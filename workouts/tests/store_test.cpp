@@ -222,11 +222,14 @@ TEST_F(StoreTest, AddingThroughAnUninitializedProcessorKeepsTheHistoryOnDisk) {
   WorkoutDatabase::Reset();
   Proc lazy(clock_, /*shouldInitialize=*/false);
   Add(lazy, "Neck", "2024-03-20T08:00:00", 60);
+  EXPECT_EQ(lazy.LoadAllSavedWorkouts().size(), 3u);  // the added one twice: Saved appends
   ASSERT_TRUE(lazy.SaveCurrentState());
   WorkoutDatabase::Reset();
   Proc fresh(clock_);
   fresh.LoadAllWorkoutsFromDB();
   EXPECT_EQ(fresh.Workouts.size(), 2u);
+  Proc query(clock_, /*shouldInitialize=*/false);
+  EXPECT_EQ(query.LoadAllSavedWorkouts().size(), 2u);  // each workout once
 }
 
 TEST_F(StoreTest, PropertyWritesReachTheFile) {

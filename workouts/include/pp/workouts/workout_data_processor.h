@@ -132,6 +132,8 @@ class WorkoutDataProcessor {
   std::vector<QVRDataPoint> AvgDataPoints;
 
  private:
+  /// Takes the database and its "Workout" table (without querying or loading).
+  void Attach();
   template <class Pred>
   void Query(Pred matches);
 
