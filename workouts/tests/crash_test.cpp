@@ -53,8 +53,12 @@ TEST_F(StoreTest, KillDuringRepeatedSavesNeverLosesOrBreaksTheHistory) {
       _exit(0);
     }
     close(fds[1]);
-    // Kill at a moment that moves through the save cycle from trial to trial.
-    std::this_thread::sleep_for(std::chrono::microseconds(200 + (trial * 397) % 4000));
+    // Once the child is saving, kill it at a moment that moves through the save cycle from
+    // trial to trial.
+    uint32_t first = 0;
+    ASSERT_EQ(read(fds[0], &first, sizeof first), static_cast<ssize_t>(sizeof first)) << "child did not save";
+    confirmed = std::max<size_t>(confirmed, first);
+    std::this_thread::sleep_for(std::chrono::microseconds((trial * 397) % 3000));
     kill(pid, SIGKILL);
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
@@ -69,8 +73,8 @@ TEST_F(StoreTest, KillDuringRepeatedSavesNeverLosesOrBreaksTheHistory) {
     ASSERT_LE(stored, confirmed + 1) << "trial " << trial;
     confirmed = stored;
   }
-  // The kills landed while the children were saving, not only before their first save.
-  EXPECT_GT(confirmed, 60u + kTrials / 10);
+  // Every child saved at least once before it was killed.
+  EXPECT_GE(confirmed, 60u + kTrials);
   // Loading cleared the temporaries of the killed saves.
   for (const auto& e : std::filesystem::directory_iterator(folder_)) {
     EXPECT_EQ(e.path().filename().string().rfind(".workouts.dat.tmp-", 0), std::string::npos) << e.path();
