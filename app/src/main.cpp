@@ -20,12 +20,12 @@
 #include "pp/render/render_system.h"
 #include "pp/render/sdl_window.h"
 #include "pp/ui/ui_system.h"
-#include "pp/navigation/shell_audio.h"
 #include "pp/shell/shell_settings.h"
+#include "pp/shell/tap_target.h"
+#include "input_script.h"
 #include "pp/storage/files.h"
 #include "pp/workouts/save_load_manager.h"
 #include "scenes.h"
-#include "shell_audio_engine.h"
 #include "workouts_command.h"
 
 namespace {
@@ -65,9 +65,8 @@ int main(int argc, char** argv) {
   World world(WorldOptions{opt.seed, &prefs, nullptr});
   auto& l10n = world.AddSystem<l10n::Localization>(storage::AssetsFolder() / "l10n");
   l10n.BindPreferences(&world.preferences(), l10n::DetectSystemLanguage());
-  // The shell routes on the system language and records the audio settings it changes.
+  // The shell routes on the system language.
   world.AddSystem<ShellSettings>().systemLanguage = l10n::DetectSystemLanguage();
-  world.AddSystem<ShellAudio>();
   app::RegisterAllScenes(world);
 
   // Frames go to a window, or to PNG files when headless (or when no window can open).
@@ -88,26 +87,24 @@ int main(int argc, char** argv) {
   }
   if (!presenter) {
     HeadlessPresenter::Options shots;
-    shots.screenshotDir = opt.screenshotDir;
+    // A scripted run saves the frames its script asks for, unless --screenshot-every is given.
+    if (opt.inputScript.empty() || opt.screenshotEvery > 0) shots.screenshotDir = opt.screenshotDir;
     shots.every = every;
     presenter = std::make_unique<HeadlessPresenter>(shots);
   }
   // Input first (frame start), the UI after it; the UI draws as a layer of the render system.
+  // A scripted headless run that only keeps the script's screenshots draws just those frames.
+  const bool drawOnDemand = opt.headless && !opt.inputScript.empty() && opt.screenshotEvery == 0;
   auto& input = world.AddSystem<InputSystem>();
-  world.AddSystem<RenderSystem>(presenter.get());
-  ui::UISystem::Install(world);
+  RenderSystem onDemand;
+  RenderSystem& render = drawOnDemand ? onDemand : world.AddSystem<RenderSystem>(presenter.get());
+  auto& uiSystem = ui::UISystem::Install(world);
+  if (drawOnDemand) onDemand.AddLayer(&uiSystem);
+  // Taps on the shell scenes' buttons, from the touches the input system collected.
+  world.AddSystem<ShellInput>();
   // Sound only with a window and an output device; headless runs record plays silently.
   world.AddSystem<audio::AudioSystem>(opt.headless ? std::make_unique<audio::SilentBackend>()
                                                    : audio::OpenBestBackend());
-  // Detached before the world goes, so the world's tear-down (music behaviours stopping
-  // their tracks) never reaches the engine.
-  app::ShellAudioEngine shellAudioEngine(world, storage::AssetsFolder() / "audio");
-  ShellAudio& shellAudio = *world.GetSystem<ShellAudio>();
-  shellAudio.AttachEngine(&shellAudioEngine);
-  struct DetachOnExit {
-    ShellAudio& audio;
-    ~DetachOnExit() { audio.AttachEngine(nullptr); }
-  } detachShellAudio{shellAudio};
 
   if (opt.listScenes) {
     for (const auto& name : world.SceneNames()) std::printf("%s\n", name.c_str());
@@ -127,6 +124,55 @@ int main(int argc, char** argv) {
   analyticsOptions.optedOut = prefs.GetInt("OptOutTracking", 0) == 1;
   world.AddSystem<analytics::Client>(std::move(analyticsOptions));
 
+  // Scripted input: refused before the run when the file is unreadable or malformed. The script
+  // acts through the input system, as a person's fingers and keys would.
+  std::unique_ptr<app::InputScriptRunner> script;
+  std::vector<std::string> pendingShots;
+  std::vector<Key> pendingKeyUps;
+  if (!opt.inputScript.empty()) {
+    auto loaded = app::LoadInputScript(opt.inputScript.string());
+    if (!loaded.script) {
+      std::fprintf(stderr, "pebble-pals: %s\n", loaded.error.c_str());
+      return 2;
+    }
+    app::InputScriptRunner::Hooks hooks;
+    hooks.locate = [](World& w, std::string_view name) { return ShellInput::Locate(w, name); };
+    hooks.touchDown = [&input](World&, Vec2 p) { input.Push(TouchDown{0, p}); };
+    hooks.touchMove = [&input](World&, Vec2 p) { input.Push(TouchMove{0, p}); };
+    hooks.touchUp = [&input](World&, Vec2 p) { input.Push(TouchUp{0, p, false}); };
+    hooks.keyPress = [&input, &pendingKeyUps](World&, std::string_view name) {
+      const Key key = app::KeyFromName(name);
+      input.Push(KeyDown{key, false});
+      pendingKeyUps.push_back(key);  // released one frame later
+    };
+    const bool canShoot = !opt.screenshotDir.empty();
+    hooks.screenshot = [&pendingShots, canShoot](World&, std::string_view stem) {
+      if (canShoot) pendingShots.emplace_back(stem);
+      return canShoot;
+    };
+    script = std::make_unique<app::InputScriptRunner>(std::move(*loaded.script), std::move(hooks));
+  }
+  auto beforeFrame = [&] {
+    if (drawOnDemand) presenter->Prepare(world.screen());  // the screen size touches map to
+    for (Key k : pendingKeyUps) input.Push(KeyUp{k});
+    pendingKeyUps.clear();
+    if (script) script->Step(world);
+  };
+  // Screenshots the script asked for are taken from the frame drawn after the request.
+  auto afterFrame = [&] {
+    if (drawOnDemand && !pendingShots.empty()) {
+      presenter->Prepare(world.screen());
+      render.Render(world);
+    }
+    for (const auto& stem : pendingShots) {
+      std::string why;
+      if (!SaveFramePng(render.frame(), opt.screenshotDir / (stem + ".png"), &why))
+        log::Error("screenshot '", stem, "' not saved: ", why);
+    }
+    pendingShots.clear();
+  };
+  auto scriptDone = [&] { return script && (script->finished() || script->quitRequested()); };
+
   world.LoadSceneNow(first);
   // The analytics singletons live for the whole run, whichever scene it starts in (each on its
   // own object: a duplicate singleton destroys its object).
@@ -134,16 +180,23 @@ int main(int argc, char** argv) {
   world.CreateObject("DashboardAnalyticsManager").AddComponent<DashboardAnalyticsManager>();
 
   if (opt.headless) {
-    // Headless runs are deterministic: every frame advances the clock by one 60 Hz frame.
-    const int frames = opt.frames < 0 ? 600 : opt.frames;
-    for (int i = 0; i < frames; ++i) world.Frame(1.0 / 60.0);
+    // Headless runs are deterministic: every frame advances the clock by one 60 Hz frame. A
+    // scripted run without --frames ends with its script (at most an hour of frames).
+    const int frames = opt.frames >= 0 ? opt.frames : (script ? 60 * 3600 : 600);
+    for (int i = 0; i < frames && !(opt.frames < 0 && scriptDone()); ++i) {
+      beforeFrame();
+      world.Frame(1.0 / 60.0);
+      afterFrame();
+    }
   } else {
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
-    for (int i = 0; opt.frames < 0 || i < opt.frames; ++i) {
+    for (int i = 0; (opt.frames < 0 || i < opt.frames) && !(opt.frames < 0 && scriptDone()); ++i) {
       const auto now = Clock::now();
       window->PollEvents(input);
+      beforeFrame();
       world.Frame(std::chrono::duration<double>(now - last).count());
+      afterFrame();
       if (input.quitRequested()) break;
       last = now;
       const int fps = world.screen().targetFrameRate > 0 ? world.screen().targetFrameRate : 60;
@@ -151,5 +204,9 @@ int main(int argc, char** argv) {
     }
   }
   if (!prefs.Save()) return 1;
+  if (script && !script->failures().empty()) {
+    for (const auto& f : script->failures()) std::fprintf(stderr, "pebble-pals: input script %s\n", f.c_str());
+    return 3;
+  }
   return 0;
 }

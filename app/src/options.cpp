@@ -30,7 +30,10 @@ std::string HelpText() {
          "  --list-scenes          print the names of all scenes and exit\n"
          "  --screenshot-dir DIR   save rendered frames as PNG files in DIR\n"
          "  --screenshot-every N   with --screenshot-dir: save every Nth frame (default 1)\n"
-         "  --seed N               seed the random source (for reproducible runs)\n";
+         "  --seed N               seed the random source (for reproducible runs)\n"
+         "  --input-script FILE    drive the run from FILE: taps, touches, keys, waits and\n"
+         "                         screenshots (docs/input-script.md); without --frames the\n"
+         "                         run ends with the script; exit code 3 when an action failed\n";
 }
 
 ParseResult ParseOptions(const std::vector<std::string>& args) {
@@ -73,6 +76,9 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
     } else if (a == "--screenshot-every") {
       if (!value(v) || !ParseInt(v, n) || n < 1 || n > 1'000'000) return fail("--screenshot-every needs a whole number >= 1");
       o.screenshotEvery = static_cast<int>(n);
+    } else if (a == "--input-script") {
+      if (!value(v) || v.empty()) return fail("--input-script needs a file");
+      o.inputScript = v;
     } else if (a == "--seed") {
       if (!value(v) || !ParseInt(v, n) || n < 0) return fail("--seed needs a whole number >= 0");
       o.seed = static_cast<uint64_t>(n);
@@ -80,7 +86,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
       return fail("unknown option '" + a + "'");
     }
   }
-  if (!o.screenshotDir.empty() && o.screenshotEvery == 0) o.screenshotEvery = 1;
+  // A scripted run saves the frames its script asks for; others save every frame by default.
+  if (!o.screenshotDir.empty() && o.screenshotEvery == 0 && o.inputScript.empty()) o.screenshotEvery = 1;
   return ParseResult{o, 0, {}};
 }
 

@@ -17,6 +17,7 @@ struct Options {
   std::filesystem::path screenshotDir;
   int screenshotEvery = 0;
   uint64_t seed = 0;
+  std::filesystem::path inputScript;  // empty: no scripted input
 };
 
 struct ParseResult {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "options.h"
+#include "pp/image/image.h"
 #include "pp/testsupport/shared_data.h"
 
 namespace pp::app {
@@ -19,8 +20,11 @@ struct RunResult {
   std::string out;
 };
 
-RunResult RunApp(const std::string& args) {
-  const std::string cmd = std::string(PP_APP_EXE) + " " + args + " 2>&1";
+// `env` sets variables for the run only (e.g. "LANG=fr_FR.UTF-8"); LC_ALL and LC_MESSAGES are
+// cleared then so that LANG decides the system language.
+RunResult RunApp(const std::string& args, const std::string& env = {}) {
+  const std::string prefix = env.empty() ? std::string() : "env -u LC_ALL -u LC_MESSAGES " + env + " ";
+  const std::string cmd = prefix + std::string(PP_APP_EXE) + " " + args + " 2>&1";
   FILE* p = ::popen(cmd.c_str(), "r");
   std::string out;
   std::array<char, 4096> buf{};
@@ -88,6 +92,52 @@ TEST(App, AHeadlessRunWithoutAnAnalyticsEndpointOpensNoNetworkConnection) {
   EXPECT_NE(queue.find("\"AppStarted\""), std::string::npos) << queue;
   fs::remove_all(data);
   fs::remove(trace);
+}
+
+// A first start walked through a script the way a child would, with a screenshot of every
+// scene. The system language is French, which goes straight from the splash to the menu.
+TEST(App, ScriptedWalkThroughTheShellScenes) {
+  const fs::path data = fs::temp_directory_path() / ("pp-walk-" + std::to_string(::getpid()));
+  const fs::path shots = data / "shots";
+  fs::remove_all(data);
+  fs::create_directories(shots);
+  auto run = RunApp("--headless --data-dir " + data.string() + " --screenshot-dir " + shots.string() +
+                    " --input-script " PP_WALK_SCRIPT, "LANG=fr_FR.UTF-8");
+  ASSERT_EQ(run.exitCode, 0) << run.out;
+  struct Probe {
+    const char* file;
+    int width, height;
+    int x, y;  // top-left origin
+    uint8_t r, g, b;
+  };
+  const Probe probes[] = {
+      {"01_splash.png", 1280, 720, 40, 30, 0x7e, 0xcb, 0xf0},        // sky
+      {"02_menu.png", 1280, 720, 560, 420, 0x34, 0xc7, 0x7b},        // the green Play button
+      {"05_room.png", 1280, 720, 1100, 330, 0xff, 0xf4, 0xe0},       // the game-button card
+      {"07_game.png", 720, 1280, 20, 1260, 0xb9, 0xec, 0xc4},        // portrait: the frog game's colour
+      {"14_graph.png", 1280, 720, 640, 200, 0xff, 0xf4, 0xe0},
+  };
+  for (const auto& p : probes) {
+    std::string error;
+    auto image = LoadImageFile(shots / p.file, &error);
+    ASSERT_TRUE(image) << p.file << ": " << error;
+    ASSERT_EQ(image->width(), p.width) << p.file;
+    ASSERT_EQ(image->height(), p.height) << p.file;
+    const auto px = image->at(p.x, p.y);
+    EXPECT_NEAR(px.r, p.r, 24) << p.file;
+    EXPECT_NEAR(px.g, p.g, 24) << p.file;
+    EXPECT_NEAR(px.b, p.b, 24) << p.file;
+  }
+  for (const char* f : {"03_characters.png", "04_dog_chosen.png", "06_transition.png", "08_room_again.png",
+                        "09_menu_with_pet.png", "10_settings.png", "11_language.png", "13_menu_pt.png"})
+    EXPECT_TRUE(fs::exists(shots / f)) << f;
+  // A script that asks for something that is not there fails the run with exit code 3.
+  const fs::path bad = data / "bad.txt";
+  { std::FILE* f = std::fopen(bad.c_str(), "w"); std::fputs("wait 0.2\ntap NoSuchButton\n", f); std::fclose(f); }
+  auto failing = RunApp("--headless --data-dir " + data.string() + " --input-script " + bad.string(), "LANG=fr_FR.UTF-8");
+  EXPECT_EQ(failing.exitCode, 3) << failing.out;
+  EXPECT_NE(failing.out.find("NoSuchButton"), std::string::npos);
+  fs::remove_all(data);
 }
 
 }  // namespace

@@ -6,12 +6,35 @@
 #include "pp/core/log.h"
 #include "pp/math/easing.h"
 #include "pp/navigation/playground_scene_manager.h"
-#include "pp/navigation/shell_audio.h"
+#include "pp/audio/audio_source.h"
+#include "pp/core/object.h"
 
 namespace pp {
 
 namespace {
 constexpr float kSilentAmplitude = 0.00001f;  // -100 dB: log10 of 0 is not defined
+// Music sits below the effects (the mix is clipped at full scale); the fader's decibels scale
+// it from here.
+constexpr float kMusicVolume = 0.6f;
+
+/// Starts `clip` looping on a source of `obj` that plays through the music group.
+void PlayLooping(Object& obj, const audio::ClipPtr& clip) {
+  if (!clip) {
+    log::Warning("'", obj.name(), "': no music clip set");
+    return;
+  }
+  auto& source = obj.AddComponent<audio::AudioSource>();
+  source.clip = clip;
+  source.output = MusicMixerGroup();
+  source.SetLoop(true);
+  source.SetVolume(kMusicVolume);
+  source.Play();
+}
+}  // namespace
+
+audio::MixerGroupPtr MusicMixerGroup() {
+  static const audio::MixerGroupPtr group = std::make_shared<audio::AudioMixerGroup>("Music");
+  return group;
 }
 
 void MusicFader::OnEnable() {
@@ -45,16 +68,11 @@ void MusicFader::Apply(float amplitude) {
   amplitude_ = amplitude;
   // A non-positive default volume would make log10 undefined; keep it at the silent floor.
   const float db = 20.0f * std::log10(std::max(amplitude, kSilentAmplitude));
-  if (ShellAudio* audio = ShellAudio::Of(world())) audio->SetMixerParameter(volumeParameter, db);
+  if (!mixer) return;
+  if (!mixer->SetFloat(volumeParameter, db)) log::Warning("music mixer '", mixer->name(), "' has no parameter '", volumeParameter, "'");
 }
 
-void MenuMusicBehaviour::OnSingletonSetUp() {
-  if (ShellAudio* audio = ShellAudio::Of(world())) track_ = audio->StartMusic(clip);
-}
-
-void MenuMusicBehaviour::OnSingletonTearDown() {
-  if (ShellAudio* audio = ShellAudio::Of(world())) audio->StopMusic(track_);
-}
+void MenuMusicBehaviour::OnSingletonSetUp() { PlayLooping(object(), clip); }
 
 void MenuMusicBehaviour::OnEnable() {
   if (isDuplicate()) return;
@@ -66,16 +84,6 @@ void MenuMusicBehaviour::OnStart() {
   PlaygroundSceneManager::TriggerMusicFadeIn();
 }
 
-void SceneMusic::OnSetUp() {
-  if (clip.empty()) {
-    log::Warning("'", object().name(), "': no music clip set");
-    return;
-  }
-  if (ShellAudio* audio = ShellAudio::Of(world())) track_ = audio->StartMusic(clip);
-}
-
-void SceneMusic::OnTearDown() {
-  if (ShellAudio* audio = ShellAudio::Of(world())) audio->StopMusic(track_);
-}
+void SceneMusic::OnSetUp() { PlayLooping(object(), clip); }
 
 }  // namespace pp

@@ -6,7 +6,7 @@
 #include "pp/core/object.h"
 #include "pp/core/world.h"
 #include "pp/navigation/scene_leave.h"
-#include "pp/navigation/shell_audio.h"
+#include "pp/audio/audio_system.h"
 
 namespace pp {
 
@@ -77,7 +77,7 @@ void UIManagerMiniGame::GoBackToMetaScene() { LeaveToMeta(); }
 
 void UIManagerMiniGame::LoadMetaScene() {
   // A game may have faded the whole output down; the room starts at full volume.
-  if (ShellAudio* audio = ShellAudio::Of(world())) audio->SetGlobalVolume(1.0f);
+  audio::Audio(world()).SetGlobalVolume(1.0f);
   LeaveToMeta();
 }
 

@@ -5,30 +5,50 @@
 #include "pp/core/world.h"
 #include "pp/navigation/music.h"
 #include "pp/navigation/playground_scene_manager.h"
-#include "pp/navigation/shell_audio.h"
+#include "pp/audio/audio_source.h"
+#include "pp/audio/audio_system.h"
+#include "pp/audio/sounds.h"
+#include "pp/core/object.h"
 
 namespace pp {
 namespace {
 
 constexpr double kFrame = 1.0 / 60.0;
 
+// Number of sounding sources playing `clip` (by name).
+int Playing(World& w, std::string_view clip) {
+  int n = 0;
+  for (auto* s : w.FindObjects<audio::AudioSource>())
+    n += s->clip && s->clip->name == clip && s->isPlaying();
+  return n;
+}
+
 struct MusicFixture : ::testing::Test {
   World w;
-  ShellAudio& audio = w.AddSystem<ShellAudio>();
+  audio::AudioSystem& sound = w.AddSystem<audio::AudioSystem>();
+  std::vector<float> history;
   void SetUp() override {
     // The menu scenes both place the menu music and the fader; the room plays its own music.
     auto menuScene = [](World& world) {
       world.CreateObject("MusicFader").AddComponent<MusicFader>();
-      world.CreateObject("MenuMusic").AddComponent<MenuMusicBehaviour>();
+      world.CreateObject("MenuMusic").AddComponent<MenuMusicBehaviour>().clip = audio::sounds::MenuTune();
     };
     w.RegisterScene("menu", menuScene);
     w.RegisterScene("characters", menuScene);
     w.RegisterScene("room", [](World& world) {
       world.CreateObject("MusicFader").AddComponent<MusicFader>();
-      world.CreateObject("RoomMusic").AddComponent<SceneMusic>().clip = "room_music";
+      world.CreateObject("RoomMusic").AddComponent<SceneMusic>().clip = audio::sounds::RoomMusic();
     });
   }
-  float VolumeDb() const { return audio.mixerParameter("Volume", 999.0f); }
+  float VolumeDb() const {
+    float db = 999.0f;
+    MusicMixerGroup()->GetFloat("Volume", db);
+    return db;
+  }
+  void Step(double seconds) {
+    w.Frame(seconds);
+    history.push_back(VolumeDb());
+  }
 };
 
 TEST_F(MusicFixture, FadeInAndOutFollowTheDecibelCurve) {
@@ -38,9 +58,9 @@ TEST_F(MusicFixture, FadeInAndOutFollowTheDecibelCurve) {
   PlaygroundSceneManager::TriggerMusicFadeIn();
   EXPECT_NEAR(VolumeDb(), -100.0f, 0.01f);  // 20 log10(0.00001)
   // Quintic ease-in-out is 0.5 at half time: a = 0.5 -> -6.02 dB after 0.425 s of 0.85 s.
-  for (int i = 0; i < 51; ++i) w.Frame(0.425 / 51);
+  for (int i = 0; i < 51; ++i) Step(0.425 / 51);
   EXPECT_NEAR(VolumeDb(), 20.0f * std::log10(0.5f), 0.05f);
-  for (int i = 0; i < 51; ++i) w.Frame(0.425 / 51);
+  for (int i = 0; i < 51; ++i) Step(0.425 / 51);
   EXPECT_NEAR(VolumeDb(), 0.0f, 1e-4f);
   w.Frame(kFrame);
   EXPECT_FALSE(fader->fading());
@@ -49,13 +69,13 @@ TEST_F(MusicFixture, FadeInAndOutFollowTheDecibelCurve) {
   PlaygroundSceneManager::TriggerMusicFadeOut();
   EXPECT_NEAR(VolumeDb(), 0.0f, 1e-4f);
   w.time().SetTimeScale(0.0f);  // fades run on real time
-  for (int i = 0; i < 25; ++i) w.Frame(0.4 / 25);
+  for (int i = 0; i < 25; ++i) Step(0.4 / 25);
   EXPECT_LT(VolumeDb(), -30.0f);
   EXPECT_TRUE(fader->fading());
-  w.Frame(0.03);
+  Step(0.03);
   EXPECT_NEAR(VolumeDb(), -100.0f, 0.05f);
   // Every value written was a finite decibel figure between the ends.
-  for (float db : audio.mixerHistory("Volume")) {
+  for (float db : history) {
     EXPECT_TRUE(std::isfinite(db));
     EXPECT_GE(db, -100.01f);
     EXPECT_LE(db, 1e-4f);
@@ -78,14 +98,16 @@ TEST_F(MusicFixture, MenuMusicSurvivesMenuScenesAndGoesOnTheDestroyRequest) {
   MenuMusicBehaviour* music = MenuMusicBehaviour::instance();
   ASSERT_NE(music, nullptr);
   EXPECT_EQ(fadeIns, 1);
-  EXPECT_TRUE(audio.IsPlaying("menu_tune"));
+  EXPECT_EQ(Playing(w, "menu_tune"), 1);
+  EXPECT_EQ(music->GetComponent<audio::AudioSource>()->output, MusicMixerGroup());
 
   for (const char* scene : {"characters", "menu", "characters"}) {
     w.LoadScene(scene);
     w.Run(2, kFrame);
     EXPECT_EQ(MenuMusicBehaviour::instance(), music) << scene;
     EXPECT_EQ(w.FindObjects<MenuMusicBehaviour>().size(), 1u) << scene;
-    EXPECT_EQ(audio.playing().size(), 1u) << scene;  // the tune was never restarted
+    EXPECT_EQ(Playing(w, "menu_tune"), 1) << scene;
+    EXPECT_EQ(sound.silent()->plays().size(), 1u) << scene;  // the tune was never restarted
   }
   EXPECT_EQ(fadeIns, 1);
 
@@ -93,15 +115,15 @@ TEST_F(MusicFixture, MenuMusicSurvivesMenuScenesAndGoesOnTheDestroyRequest) {
   w.LoadScene("room");
   w.Frame(kFrame);
   EXPECT_EQ(MenuMusicBehaviour::instance(), nullptr);
-  EXPECT_FALSE(audio.IsPlaying("menu_tune"));
-  EXPECT_TRUE(audio.IsPlaying("room_music"));
+  EXPECT_EQ(Playing(w, "menu_tune"), 0);
+  EXPECT_EQ(Playing(w, "room_music"), 1);
 
   // Back in the menu from the room: a fresh music object.
   w.LoadScene("menu");
   w.Frame(kFrame);
   EXPECT_NE(MenuMusicBehaviour::instance(), nullptr);
-  EXPECT_TRUE(audio.IsPlaying("menu_tune"));
-  EXPECT_FALSE(audio.IsPlaying("room_music"));
+  EXPECT_EQ(Playing(w, "menu_tune"), 1);
+  EXPECT_EQ(Playing(w, "room_music"), 0);
 }
 
 }  // namespace

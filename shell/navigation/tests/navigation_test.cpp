@@ -6,7 +6,7 @@
 #include "pp/navigation/scene_controllers.h"
 #include "pp/navigation/scene_leave.h"
 #include "pp/navigation/scene_names.h"
-#include "pp/navigation/shell_audio.h"
+#include "pp/audio/audio_system.h"
 #include "pp/navigation/ui_manager_mini_game.h"
 
 namespace pp {
@@ -279,7 +279,7 @@ TEST_F(MiniGameFixture, RetryReloadsGameScenesAndRefusesNone) {
 }
 
 TEST_F(MiniGameFixture, LeavingSetsFullVolumeAndFadesMusicOut) {
-  auto& audio = w.AddSystem<ShellAudio>();
+  auto& audio = w.AddSystem<audio::AudioSystem>();
   w.LoadSceneNow(scene_names::kTomato);
   audio.SetGlobalVolume(0.2f);
   auto* ui = UIManagerMiniGame::Instance();

@@ -8,7 +8,7 @@
 #include "pp/navigation/playground_scene_manager.h"
 #include "pp/navigation/scene_leave.h"
 #include "pp/navigation/scene_names.h"
-#include "pp/navigation/shell_audio.h"
+#include "pp/audio/audio_system.h"
 #include "pp/shell/shell_settings.h"
 
 namespace pp {
@@ -248,7 +248,7 @@ void UIManagerMetaScene::OnSetUp() {
     fadePanel->SetDuration(kFade);
     fadePanel->object().SetActive(true);
   }
-  if (ShellAudio* audio = ShellAudio::Of(world())) audio->SetGlobalVolume(1.0f);
+  audio::Audio(world()).SetGlobalVolume(1.0f);
 }
 
 void UIManagerMetaScene::OnEnable() {

@@ -1,21 +1,31 @@
 #include "pp/shell/shell_scenes.h"
 
 #include <string>
+#include <vector>
 
+#include "pp/audio/sounds.h"
 #include "pp/core/object.h"
+#include "pp/core/preferences.h"
 #include "pp/core/world.h"
+#include "pp/l10n/localization.h"
 #include "pp/navigation/fade_panel.h"
 #include "pp/navigation/music.h"
 #include "pp/navigation/scene_controllers.h"
 #include "pp/navigation/scene_leave.h"
 #include "pp/navigation/scene_names.h"
 #include "pp/navigation/ui_manager_mini_game.h"
+#include "pp/render/camera.h"
+#include "pp/render/sprite.h"
 #include "pp/shell/controllers.h"
 #include "pp/shell/shell_settings.h"
+#include "pp/shell/tap_target.h"
+#include "scene_kit.h"
 
 namespace pp {
 
 namespace {
+
+using namespace kit;
 
 PanelAnimation& Fade(World& w) { return AddFadePanel(w.CreateObject("FadePanel")); }
 
@@ -24,29 +34,146 @@ void MusicFaderObject(World& w) { w.CreateObject("MusicFader").AddComponent<Musi
 
 void MenuMusic(World& w) {
   MusicFaderObject(w);
-  w.CreateObject("MenuMusic").AddComponent<MenuMusicBehaviour>().clip = "menu_tune";
+  w.CreateObject("MenuMusic").AddComponent<MenuMusicBehaviour>().clip = audio::sounds::MenuTune();
 }
 
-Object& Child(World& w, Object& parent, std::string name) { return w.CreateObject(std::move(name), &parent); }
+/// A callable that runs `fn` on the controller while it lives.
+template <class C>
+std::function<void()> On(C& controller, void (C::*fn)()) {
+  Ref<C> ref(&controller);
+  return [ref, fn] {
+    if (C* c = ref.get()) (c->*fn)();
+  };
+}
+
+void Sky(World& w) {
+  MakeCamera(w, Color::Hex(0x8fd3f4));
+  MakeSprite(w, "Sky", "sky.svg", {0, 0}, {kLandscapeWidth, 10.0f}, -100);
+}
+
+ButtonLook RoundButton(std::string background, std::string icon, float size = 1.6f) {
+  return ButtonLook{std::move(background), {size, size}, std::move(icon), {}, 0.5f, kInk};
+}
+
+struct GameInfo {
+  const char* button;   // object name in the room
+  const char* game;     // "Game_To_Open" value
+  const char* title;    // term
+  const char* exercise; // term
+  const char* icon;
+  const char* round;
+  uint32_t background;
+};
+
+const GameInfo kGames[] = {
+    {"TomatoButton", "Tomato", "Burger Builder", "Shoulder Flexion", "game_burger.svg", "round_orange.svg", 0xffd9a0},
+    {"GrapesButton", "Grapes", "Sloth Ball", "Spine Extension", "game_sloth.svg", "round_purple.svg", 0xcbb8ff},
+    {"KiwiButton", "Kiwi", "Frog and Bubbles", "Neck Extension", "game_frog.svg", "round_green.svg", 0xb9ecc4},
+    {"TitaniteToucanButton", "TitaniteToucan", "Caterpillar Basket", "AP_Knee_Extension", "game_caterpillar.svg",
+     "round_yellow.svg", 0xfff0a8},
+    {"BarriteBunnyButton", "BarriteBunny", "Bunny Jumper", "AP_Hip_Flexion", "game_bunny.svg", "round_pink.svg",
+     0xffc8d8},
+};
+
+const GameInfo& GameBySceneName(std::string_view scene) {
+  if (scene == scene_names::kGrapes) return kGames[1];
+  if (scene == scene_names::kKiwi) return kGames[2];
+  if (scene == scene_names::kTitaniteToucan) return kGames[3];
+  if (scene == scene_names::kBariteBunny) return kGames[4];
+  return kGames[0];
+}
+
+const GameInfo* GameByKey(std::string_view key) {
+  for (const auto& g : kGames)
+    if (key == g.game) return &g;
+  return nullptr;
+}
+
+// ----- splash -------------------------------------------------------------------------------
 
 void BuildSplash(World& w) {
+  Sky(w);
+  MakeSprite(w, "Logo", "logo.svg", {0, 1.0f}, {7.5f, 4.5f}, 0).object().AddComponent<Bob>().height = 0.12f;
+  MakeLiteralText(w, "Title", "Pebble Pals", {0, -2.5f}, 1.45f, kInk, 1);
   auto& fade = Fade(w);
-  w.CreateObject("Logo");
   auto& c = w.CreateObject("SplashController").AddComponent<UIManagerSplashScene>();
   c.fadePanel.Reset(&fade);
   c.systemLanguage = ShellSettings::Of(w).systemLanguage;
 }
 
+// ----- language -----------------------------------------------------------------------------
+
+/// Lists the languages of the localisation service as buttons; the current one is yellow.
+class LanguageList final : public Behaviour {
+ public:
+  std::vector<std::pair<std::string, Object*>> buttons;  // code, button
+  void OnEnable() override {
+    Highlight();
+    if (auto* l10n = world().GetSystem<l10n::Localization>())
+      WhileEnabled(l10n->onRelocalize.Subscribe([this] { Highlight(); }));
+  }
+  void Highlight() {
+    auto* l10n = world().GetSystem<l10n::Localization>();
+    const std::string current = l10n ? l10n->currentCode() : "en";
+    for (auto& [code, button] : buttons) {
+      if (Object* bg = world().FindIncludingInactive(button->name() + "Background")) {
+        if (auto* r = bg->GetComponent<SpriteRenderer>())
+          r->sprite = Assets::GetSprite(code == current ? "shell/button_yellow.svg" : "shell/button_cream.svg");
+      }
+    }
+  }
+};
+
 void BuildLanguage(World& w) {
-  auto& fade = Fade(w);
-  auto& root = w.CreateObject("LanguagePanel");
-  auto& dropdown = Child(w, root, "LanguageDropdown");
-  auto& ok = Child(w, root, "OkButton");
-  auto& chinese = Child(w, root, "ChinesePanel");
-  Child(w, chinese, "SimplifiedChineseButton");
-  Child(w, chinese, "TraditionalChineseButton");
-  chinese.SetActive(false);
+  Sky(w);
   auto& c = w.CreateObject("LanguageController").AddComponent<UIManagerLanguageSettings>();
+  MakeSprite(w, "Panel", "panel.svg", {0, -0.2f}, {12.0f, 9.0f}, 0);
+  MakeSprite(w, "Globe", "icon_language.svg", {-4.6f, 3.3f}, {1.1f, 1.1f}, 2);
+  MakeText(w, "Title", "Choose your language", {0.4f, 3.3f}, 0.78f, kInk, 2);
+
+  auto& dropdown = w.CreateObject("LanguageDropdown");
+  auto& list = dropdown.AddComponent<LanguageList>();
+  std::vector<l10n::Language> languages;
+  if (auto* l10n = w.GetSystem<l10n::Localization>()) languages = l10n->languages();
+  else languages.push_back(l10n::Language{"en", "English", "English", false});
+  for (size_t i = 0; i < languages.size(); ++i) {
+    const auto& lang = languages[i];
+    const float x = (i % 2 == 0) ? -2.6f : 2.6f;
+    const float y = 2.0f - 1.25f * static_cast<float>(i / 2);
+    const std::string code = lang.code;
+    Ref<UIManagerLanguageSettings> ref(&c);
+    auto& b = MakeButton(w, "Language_" + code, ButtonLook{"button_cream.svg", {4.6f, 1.05f}, {}, {}, 0.45f, kInk},
+                         {x, y},
+                         [ref, code] {
+                           if (UIManagerLanguageSettings* s = ref.get())
+                             if (auto* l10n = s->world().GetSystem<l10n::Localization>()) l10n->SetLanguage(code);
+                         },
+                         10, &dropdown);
+    MakeLiteralText(w, "Language_" + code + "Label", lang.nativeName, {0, 0.04f}, 0.45f, kInk, 12, &b);
+    list.buttons.emplace_back(code, &b);
+  }
+  auto& ok = MakeButton(w, "OkButton", ButtonLook{"button_green.svg", {3.4f, 1.25f}, "icon_check.svg", "OK", 0.6f, kInk},
+                        {0, -3.35f}, On(c, &UIManagerLanguageSettings::OkPressedAndGoBackToMenuScreen));
+
+  auto& chinese = w.CreateObject("ChinesePanel");
+  auto pick = [&c](void (UIManagerLanguageSettings::*set)()) {
+    Ref<UIManagerLanguageSettings> ref(&c);
+    return [ref, set] {
+      if (UIManagerLanguageSettings* s = ref.get()) {
+        (s->*set)();
+        s->OkPressedAndGoBackToMenuScreen();
+      }
+    };
+  };
+  auto& simplified = MakeButton(w, "SimplifiedChineseButton", ButtonLook{"button_yellow.svg", {5.2f, 1.5f}, {}, {}, 0.6f, kInk},
+                                {0, 1.0f}, pick(&UIManagerLanguageSettings::SetSimplifiedChinese), 10, &chinese);
+  MakeLiteralText(w, "SimplifiedChineseLabel", "简体中文", {0, 0.05f}, 0.7f, kInk, 12, &simplified);
+  auto& traditional = MakeButton(w, "TraditionalChineseButton", ButtonLook{"button_blue.svg", {5.2f, 1.5f}, {}, {}, 0.6f, kInk},
+                                 {0, -1.0f}, pick(&UIManagerLanguageSettings::SetTraditionalChinese), 10, &chinese);
+  MakeLiteralText(w, "TraditionalChineseLabel", "繁體中文", {0, 0.05f}, 0.7f, kInk, 12, &traditional);
+  chinese.SetActive(false);
+
+  auto& fade = Fade(w);
   c.fadePanel.Reset(&fade);
   c.languageDropdown.Reset(&dropdown);
   c.okButton.Reset(&ok);
@@ -54,70 +181,213 @@ void BuildLanguage(World& w) {
   c.systemLanguage = ShellSettings::Of(w).systemLanguage;
 }
 
+// ----- menu ---------------------------------------------------------------------------------
+
 void BuildMenu(World& w) {
   MenuMusic(w);
-  auto& main = w.CreateObject("MainPanel");
-  Child(w, main, "PlayButton");
-  Child(w, main, "ChangeCharacterButton").AddComponent<HideIfCharacterNotSelected>();
-  Child(w, main, "ProgressButton");
-  Child(w, main, "LanguageButton");
-  Child(w, main, "SettingsButton");
-  auto& settings = w.CreateObject("SettingsPanel");
-  Child(w, settings, "CloseSettingsButton");
-  settings.SetActive(false);
-  auto& fade = Fade(w);
+  Sky(w);
   auto& c = w.CreateObject("MenuController").AddComponent<UIManagerMenuScene>();
+
+  auto& main = w.CreateObject("MainPanel");
+  MakeSprite(w, "Logo", "logo.svg", {0, 2.75f}, {4.6f, 2.76f}, 0, &main);
+  MakeLiteralText(w, "Title", "Pebble Pals", {0, 0.95f}, 0.95f, kInk, 1, &main);
+  auto& pet = MakeSprite(w, "Pet", "cat.svg", {-6.3f, -2.3f}, {3.0f, 3.3f}, 2, &main);
+  auto& skin = pet.object().AddComponent<SkinnedSprite>();
+  skin.catSprite = "shell/cat.svg";
+  skin.dogSprite = "shell/dog.svg";
+  Ref<SpriteRenderer> petRef(&pet);
+  skin.apply = [petRef](const std::string& sprite) {
+    if (SpriteRenderer* r = petRef.get()) r->sprite = Assets::GetSprite(sprite);
+  };
+  pet.object().AddComponent<Bob>().period = 2.2f;
+
+  MakeButton(w, "PlayButton", ButtonLook{"button_green.svg", {5.4f, 1.85f}, "icon_play.svg", "Play", 0.85f, kInk},
+             {0, -0.55f}, On(c, &UIManagerMenuScene::LoadCharacterSelectionScene), 10, &main);
+  struct Small {
+    const char* name;
+    const char* background;
+    const char* icon;
+    const char* term;
+    void (UIManagerMenuScene::*action)();
+  };
+  const Small small[] = {
+      {"ChangeCharacterButton", "round_pink.svg", "icon_paw.svg", "Change character", &UIManagerMenuScene::ChangeCharacterTapped},
+      {"ProgressButton", "round_purple.svg", "icon_progress.svg", "Progress", &UIManagerMenuScene::LoadExerciseDocumentationScene},
+      {"LanguageButton", "round_blue.svg", "icon_language.svg", "Language", &UIManagerMenuScene::LoadLanguageSettingsScene},
+      {"SettingsButton", "round_yellow.svg", "icon_settings.svg", "Settings", &UIManagerMenuScene::OpenSettingsPanelFromMainPanel},
+  };
+  // The change-character button only shows once a pet was chosen; the row stays centred.
+  const int first = IsCharacterChosen(w) ? 0 : 1;
+  const int shown = 4 - first;
+  for (int i = 0; i < 4; ++i) {
+    const int slot = i < first ? 0 : i - first;
+    const float x = 2.5f * (static_cast<float>(slot) - 0.5f * static_cast<float>(shown - 1));
+    auto& b = MakeButton(w, small[i].name, RoundButton(small[i].background, small[i].icon, 1.5f), {x, -2.85f},
+                         On(c, small[i].action), 10, &main);
+    auto& caption = MakeText(w, std::string(small[i].name) + "Caption", small[i].term, {0, -1.2f}, 0.34f, kInk, 12, &b);
+    caption.style.wrapWidth = 2.4f;
+    if (i == 0) b.AddComponent<HideIfCharacterNotSelected>();
+  }
+
+  auto& settings = w.CreateObject("SettingsPanel");
+  MakeSprite(w, "SettingsCard", "panel.svg", {0, 0}, {11.0f, 8.2f}, 20, &settings);
+  MakeSprite(w, "SettingsIcon", "icon_settings.svg", {-2.4f, 2.85f}, {1.1f, 1.1f}, 22, &settings);
+  MakeText(w, "SettingsTitle", "Settings", {0.5f, 2.85f}, 0.85f, kInk, 22, &settings);
+  MakeSprite(w, "SettingsPet", "dog.svg", {-3.2f, -1.2f}, {2.6f, 2.86f}, 22, &settings);
+  MakeSprite(w, "SettingsPet2", "cat.svg", {3.2f, -1.2f}, {2.6f, 2.86f}, 22, &settings);
+  MakeSprite(w, "SettingsLogo", "logo.svg", {0, -0.5f}, {3.4f, 2.04f}, 22, &settings);
+  MakeButton(w, "CloseSettingsButton", RoundButton("round_pink.svg", "icon_close.svg", 1.2f), {4.9f, 3.5f},
+             On(c, &UIManagerMenuScene::CloseSettingsPanel), 30, &settings);
+  settings.SetActive(false);
+
+  auto& fade = Fade(w);
   c.fadePanel.Reset(&fade);
   c.mainPanel.Reset(&main);
   c.settingsPanel.Reset(&settings);
 }
 
+// ----- character selection ---------------------------------------------------------------------
+
 void BuildCharacterSelect(World& w) {
   MenuMusic(w);
-  auto& cat = w.CreateObject("CatIcon");
-  auto& dog = w.CreateObject("DogIcon");
-  auto& play = w.CreateObject("PlayButton");
-  w.CreateObject("BackButton");
-  auto& fade = Fade(w);
+  Sky(w);
   auto& c = w.CreateObject("CharacterController").AddComponent<UIManagerCharacterSelectionScene>();
+  MakeText(w, "Title", "Choose your pet", {0, 3.75f}, 1.0f, kInk, 2);
+  auto pet = [&](const char* name, const char* sprite, const char* term, float x,
+                 void (UIManagerCharacterSelectionScene::*select)()) -> Object& {
+    auto& icon = MakeButton(w, name, ButtonLook{"select_off.svg", {4.9f, 4.9f}, {}, {}, 0.6f, kInk}, {x, 0.35f}, On(c, select));
+    auto& look = MakeSprite(w, std::string(name) + "Pet", sprite, {0, 0.1f}, {3.3f, 3.63f}, 12, &icon);
+    auto& bob = look.object().AddComponent<Bob>();
+    bob.period = 2.0f;
+    bob.phase = x > 0 ? 0.5f : 0.0f;
+    MakeText(w, std::string(name) + "Name", term, {0, -3.05f}, 0.75f, kInk, 12, &icon);
+    return icon;
+  };
+  auto& cat = pet("CatIcon", "cat.svg", "Cat", -3.7f, &UIManagerCharacterSelectionScene::SelectCat);
+  auto& dog = pet("DogIcon", "dog.svg", "Dog", 3.7f, &UIManagerCharacterSelectionScene::SelectDog);
+  auto& play = MakeButton(w, "PlayButton", ButtonLook{"button_green.svg", {4.0f, 1.45f}, "icon_play.svg", "Play", 0.7f, kInk},
+                          {6.3f, -3.9f}, On(c, &UIManagerCharacterSelectionScene::LoadMetaScene));
+  MakeButton(w, "BackButton", RoundButton("round_blue.svg", "icon_back.svg", 1.3f), {-7.9f, 4.05f},
+             On(c, &UIManagerCharacterSelectionScene::LoadMenuScene));
+  auto& fade = Fade(w);
   c.fadePanel.Reset(&fade);
   c.catIcon.Reset(&cat);
   c.dogIcon.Reset(&dog);
   c.playButton.Reset(&play);
+  c.showSelection = [](Object& icon, bool selected) {
+    if (Object* bg = icon.world().FindIncludingInactive(icon.name() + "Background"))
+      if (auto* r = bg->GetComponent<SpriteRenderer>())
+        r->sprite = Assets::GetSprite(selected ? "shell/select_on.svg" : "shell/select_off.svg");
+    const float s = selected ? 1.08f : 0.94f;
+    icon.transform().SetLocalScale({s, s, 1});
+  };
 }
+
+// ----- pet room shell ------------------------------------------------------------------------
 
 void BuildMeta(World& w) {
   MusicFaderObject(w);
-  w.CreateObject("RoomMusic").AddComponent<SceneMusic>().clip = "room_music";
-  w.CreateObject("Room");
+  w.CreateObject("RoomMusic").AddComponent<SceneMusic>().clip = audio::sounds::RoomMusic();
+  MakeCamera(w, Color::Hex(0xffe8c7));
+  MakeSprite(w, "Room", "room.svg", {0, 0}, {kLandscapeWidth, 10.0f}, -100);
+  auto& shell = w.CreateObject("MetaController");
+  auto& meta = shell.AddComponent<UIManagerMetaScene>();
+  auto& loader = shell.AddComponent<MetaMiniGamesLoader>();
+
   auto& pets = w.CreateObject("Pets");
-  auto& cat = Child(w, pets, "Cat");
-  auto& dog = Child(w, pets, "Dog");
+  pets.transform().SetLocalPosition({-1.0f, -1.7f, 0});
+  MakeSprite(w, "PetShadow", "shadow.svg", {0, -1.75f}, {3.2f, 0.8f}, 1, &pets);
+  auto& cat = MakeSprite(w, "Cat", "cat.svg", {0, 0.1f}, {3.6f, 3.96f}, 2, &pets).object();
+  auto& dog = MakeSprite(w, "Dog", "dog.svg", {0, 0.1f}, {3.6f, 3.96f}, 2, &pets).object();
+  for (Object* p : {&cat, &dog}) {
+    auto& bob = p->AddComponent<Bob>();
+    bob.height = 0.08f;
+    bob.period = 2.4f;
+  }
   auto& activation = pets.AddComponent<PetActivationManager>();
   activation.cat.Reset(&cat);
   activation.dog.Reset(&dog);
-  auto& games = w.CreateObject("GameButtons");
-  for (const char* name : {"TomatoButton", "GrapesButton", "KiwiButton", "TitaniteToucanButton", "BarriteBunnyButton"})
-    Child(w, games, name);
-  w.CreateObject("BackButton");
+
+  // The game-button panel: a column of the five games on the right.
+  auto& panel = w.CreateObject("GameButtons");
+  panel.transform().SetLocalPosition({6.05f, 0.0f, 0});
+  MakeSprite(w, "GamePanelCard", "panel.svg", {0.0f, -0.15f}, {5.3f, 9.5f}, 5, &panel);
+  void (MetaMiniGamesLoader::*launch[])() = {&MetaMiniGamesLoader::LoadTomato, &MetaMiniGamesLoader::LoadGrapes,
+                                             &MetaMiniGamesLoader::LoadKiwi, &MetaMiniGamesLoader::LoadTitaniteToucan,
+                                             &MetaMiniGamesLoader::LoadBarriteBunny};
+  for (int i = 0; i < 5; ++i) {
+    const GameInfo& g = kGames[i];
+    const float y = 3.5f - 1.74f * static_cast<float>(i);
+    auto& b = MakeButton(w, g.button, RoundButton(g.round, {}, 1.5f), {1.4f, y}, On(loader, launch[i]), 10, &panel);
+    MakeSprite(w, std::string(g.button) + "Icon", g.icon, {0, 0.06f}, {1.12f, 1.12f}, 11, &b);
+    auto& label = MakeText(w, std::string(g.button) + "Caption", g.title, {-2.5f, 0.0f}, 0.33f, kInk, 12, &b);
+    label.style.wrapWidth = 2.3f;
+  }
+  MakeButton(w, "BackButton", RoundButton("round_blue.svg", "icon_home.svg", 1.3f), {-7.9f, 4.05f},
+             On(meta, &UIManagerMetaScene::GoBackToMenuScene));
+
   auto& fade = Fade(w);
-  auto& shell = w.CreateObject("MetaController");
-  shell.AddComponent<UIManagerMetaScene>().fadePanel.Reset(&fade);
-  shell.AddComponent<MetaMiniGamesLoader>().fadePanel.Reset(&fade);
+  meta.fadePanel.Reset(&fade);
+  loader.fadePanel.Reset(&fade);
 }
 
+// ----- transition ---------------------------------------------------------------------------
+
 void BuildTransition(World& w) {
-  w.CreateObject("TransitionArt");
+  MakeCamera(w, Color::Hex(0x9b87f5));
+  MakeSprite(w, "Confetti", "confetti.svg", {0, 0}, {kLandscapeWidth, 10.0f}, -100);
+  const GameInfo* game = GameByKey(w.preferences().GetString(pref_keys::kGameToOpen, "Tomato"));
+  if (game) {
+    MakeText(w, "GameTitle", game->title, {0, 3.6f}, 1.05f, kWhite, 5);
+    auto& icon = MakeSprite(w, "GameIcon", game->icon, {3.6f, 0.6f}, {2.6f, 2.6f}, 3);
+    auto& bob = icon.object().AddComponent<Bob>();
+    bob.height = 0.3f;
+    bob.period = 1.1f;
+    bob.phase = 0.5f;
+  }
+  MakeSprite(w, "PetShadow", "shadow.svg", {-1.0f, -2.15f}, {3.0f, 0.75f}, 1);
+  auto& pet = MakeSprite(w, "Pet", IsDogChosen(w) ? "dog.svg" : "cat.svg", {-1.0f, -0.4f}, {3.1f, 3.4f}, 2);
+  auto& hop = pet.object().AddComponent<Bob>();
+  hop.hop = true;
+  hop.height = 0.9f;
+  hop.period = 0.55f;
+  hop.squash = 0.08f;
+  MakeText(w, "LetsGo", "Let's go!", {0, -3.55f}, 0.9f, kWhite, 5);
+  for (int i = 0; i < 3; ++i) {
+    auto& dot = MakeSprite(w, "Dot" + std::to_string(i), "round_yellow.svg", {2.5f + 0.55f * static_cast<float>(i), -3.6f},
+                           {0.35f, 0.35f}, 5);
+    auto& b = dot.object().AddComponent<Bob>();
+    b.hop = true;
+    b.height = 0.3f;
+    b.period = 0.7f;
+    b.phase = 0.2f * static_cast<float>(i);
+  }
   auto& fade = Fade(w);
   w.CreateObject("TransitionController").AddComponent<UIManagerMetaMinigameTransitionScene>().fadePanel.Reset(&fade);
 }
 
+// ----- placeholders ---------------------------------------------------------------------------
+
 void BuildGamePlaceholder(World& w) {
   MusicFaderObject(w);
-  w.CreateObject("Title");
-  w.CreateObject("BackButton");
-  auto& fade = Fade(w);
-  w.CreateObject("GameUI").AddComponent<UIManagerMiniGame>().fadePanel.Reset(&fade);
+  const GameInfo& g = GameBySceneName(w.activeSceneName());
+  MakeCamera(w, Color::Hex(g.background));
+  auto& ui = w.CreateObject("GameUI").AddComponent<UIManagerMiniGame>();
+  MakeSprite(w, "Card", "panel.svg", {0, 0.45f}, {5.0f, 6.9f}, 0);
+  auto& icon = MakeSprite(w, "GameIcon", g.icon, {0, 1.5f}, {3.2f, 3.2f}, 2);
+  icon.object().AddComponent<Bob>().height = 0.15f;
+  auto& title = MakeText(w, "Title", g.title, {0, -0.9f}, 0.55f, kInk, 3);
+  title.style.wrapWidth = 4.4f;
+  auto& exercise = MakeText(w, "Exercise", g.exercise, {0, -2.15f}, 0.36f, kInk, 3);
+  exercise.style.wrapWidth = 4.4f;
+  auto& pet = MakeSprite(w, "Pet", IsDogChosen(w) ? "dog.svg" : "cat.svg", {0, -4.0f}, {1.7f, 1.87f}, 2);
+  auto& bob = pet.object().AddComponent<Bob>();
+  bob.hop = true;
+  bob.height = 0.25f;
+  bob.period = 0.9f;
+  MakeButton(w, "BackButton", RoundButton("round_blue.svg", "icon_home.svg", 1.15f), {-2.05f, 4.15f},
+             On(ui, &UIManagerMiniGame::GoBackToMetaScene));
+  ui.fadePanel.Reset(&Fade(w));
 }
 
 /// The graph screen's leave path: fade without music, then the menu.
@@ -138,10 +408,14 @@ class GraphPlaceholder final : public Behaviour {
 };
 
 void BuildGraphPlaceholder(World& w) {
-  w.CreateObject("Title");
-  w.CreateObject("BackButton");
-  auto& fade = Fade(w);
-  w.CreateObject("GraphController").AddComponent<GraphPlaceholder>().fadePanel.Reset(&fade);
+  Sky(w);
+  auto& c = w.CreateObject("GraphController").AddComponent<GraphPlaceholder>();
+  MakeSprite(w, "Card", "panel.svg", {0, 0}, {10.0f, 7.5f}, 0);
+  MakeSprite(w, "Chart", "icon_progress.svg", {0, 0.6f}, {3.0f, 3.0f}, 2);
+  MakeText(w, "Title", "Progress", {0, -1.9f}, 0.9f, kInk, 2);
+  MakeButton(w, "BackButton", RoundButton("round_blue.svg", "icon_back.svg", 1.3f), {-7.9f, 4.05f},
+             On(c, &GraphPlaceholder::GoBack));
+  c.fadePanel.Reset(&Fade(w));
 }
 
 }  // namespace

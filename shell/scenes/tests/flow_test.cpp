@@ -6,12 +6,15 @@
 #include "pp/core/log.h"
 #include "pp/core/preferences.h"
 #include "pp/core/world.h"
+#include "pp/input/input.h"
+#include "pp/shell/tap_target.h"
 #include "pp/l10n/localization.h"
 #include "pp/navigation/fade_panel.h"
 #include "pp/navigation/music.h"
 #include "pp/navigation/playground_scene_manager.h"
 #include "pp/navigation/scene_names.h"
-#include "pp/navigation/shell_audio.h"
+#include "pp/audio/audio_source.h"
+#include "pp/audio/audio_system.h"
 #include "pp/navigation/ui_manager_mini_game.h"
 #include "pp/shell/controllers.h"
 #include "pp/shell/shell_scenes.h"
@@ -26,7 +29,7 @@ constexpr double kFrame = 1.0 / 60.0;
 
 struct App {
   std::unique_ptr<World> world;
-  ShellAudio* audio = nullptr;
+  audio::AudioSystem* audio = nullptr;
   int fadeOuts = 0;
   Connection fadeOutCounter;
 
@@ -34,7 +37,7 @@ struct App {
   App(Preferences& prefs, SystemLanguage language) {
     world = std::make_unique<World>(WorldOptions{1, &prefs, nullptr});
     world->AddSystem<ShellSettings>().systemLanguage = language;
-    audio = &world->AddSystem<ShellAudio>();
+    audio = &world->AddSystem<audio::AudioSystem>();
     world->AddSystem<l10n::Localization>();
     RegisterShellScenes(*world);
     RegisterPlaceholderScenes(*world);
@@ -46,6 +49,11 @@ struct App {
   template <class T>
   T* Get() const { return world->FindAnyObject<T>(true); }
   Object* Obj(std::string_view name) const { return world->FindIncludingInactive(name); }
+  bool Playing(std::string_view clip) const {
+    for (auto* s : world->FindObjects<audio::AudioSource>())
+      if (s->clip && s->clip->name == clip && s->isPlaying()) return true;
+    return false;
+  }
 };
 
 TEST(Flow, EnglishFirstStartAsksForTheLanguageOnce) {
@@ -130,8 +138,8 @@ TEST(Flow, FirstPlayChoosesThePetThenPlayGoesToTheRoom) {
   app.RunFor(0.45);
   ASSERT_EQ(app.scene(), names::kMeta);
   EXPECT_EQ(MenuMusicBehaviour::instance(), nullptr);  // destroyed on entering the room
-  EXPECT_FALSE(app.audio->IsPlaying("menu_tune"));
-  EXPECT_TRUE(app.audio->IsPlaying("room_music"));
+  EXPECT_FALSE(app.Playing("menu_tune"));
+  EXPECT_TRUE(app.Playing("room_music"));
   EXPECT_TRUE(app.Obj("Dog")->activeSelf());
   EXPECT_FALSE(app.Obj("Cat")->activeSelf());
 
@@ -141,7 +149,7 @@ TEST(Flow, FirstPlayChoosesThePetThenPlayGoesToTheRoom) {
   EXPECT_EQ(app.fadeOuts, 1);
   app.RunFor(0.45);
   ASSERT_EQ(app.scene(), names::kMenu);
-  EXPECT_TRUE(app.audio->IsPlaying("menu_tune"));
+  EXPECT_TRUE(app.Playing("menu_tune"));
   EXPECT_TRUE(app.Obj("ChangeCharacterButton")->activeSelf());
   app.RunFor(1.0);
   app.Get<UIManagerMenuScene>()->LoadCharacterSelectionScene();
@@ -150,7 +158,7 @@ TEST(Flow, FirstPlayChoosesThePetThenPlayGoesToTheRoom) {
   EXPECT_EQ(app.scene(), names::kMenu);
   app.RunFor(0.1);
   EXPECT_EQ(app.scene(), names::kMeta);
-  EXPECT_FALSE(app.audio->IsPlaying("menu_tune"));
+  EXPECT_FALSE(app.Playing("menu_tune"));
 }
 
 TEST(Flow, RoomShellRevealsAtFullVolumeAndFadesMusicIn) {
@@ -291,6 +299,74 @@ TEST(Flow, ChosenPetComponents) {
   pets.SetActive(true);
   EXPECT_TRUE(log.Contains(LogLevel::Error, "Characters are not assigned!!!"));
   EXPECT_TRUE(cat.activeSelf());
+}
+
+}  // namespace
+}  // namespace pp
+
+namespace pp {
+namespace {
+
+// Real touches through the input system onto the real menu.
+TEST(Taps, FingersTapButtonsOnlyWhenAPersonCould) {
+  Preferences prefs;
+  World w(WorldOptions{1, &prefs, nullptr});
+  auto& input = w.AddSystem<InputSystem>();
+  auto& taps = w.AddSystem<ShellInput>();
+  w.AddSystem<audio::AudioSystem>();
+  w.AddSystem<ShellSettings>().systemLanguage = l10n::SystemLanguage::French;
+  RegisterShellScenes(w);
+  RegisterPlaceholderScenes(w);
+  w.LoadSceneNow(scene_names::kMenu);
+  auto frames = [&](int n) { w.Run(n, 1.0 / 60.0); };
+
+  auto settings = ShellInput::Locate(w, "SettingsButton");
+  ASSERT_TRUE(settings);
+  // Under the opening fade nothing can be tapped.
+  input.Push(TouchDown{0, *settings});
+  frames(1);
+  input.Push(TouchUp{0, *settings, false});
+  frames(1);
+  EXPECT_EQ(taps.taps(), 0);
+  frames(60);
+
+  // Down on the button, lifted somewhere else: no tap.
+  input.Push(TouchDown{0, *settings});
+  frames(1);
+  EXPECT_TRUE(w.Find("SettingsButton")->GetComponent<TapTarget>()->pressed());
+  input.Push(TouchUp{0, Vec2{5, 5}, false});
+  frames(1);
+  EXPECT_EQ(taps.taps(), 0);
+  EXPECT_FALSE(w.Find("SettingsButton")->GetComponent<TapTarget>()->pressed());
+
+  // A button that is not interactable does not react; a hidden one cannot be found.
+  w.Find("SettingsButton")->GetComponent<TapTarget>()->interactable = false;
+  EXPECT_FALSE(ShellInput::Locate(w, "SettingsButton"));
+  input.Push(TouchDown{0, *settings});
+  frames(1);
+  input.Push(TouchUp{0, *settings, false});
+  frames(1);
+  EXPECT_EQ(taps.taps(), 0);
+  EXPECT_FALSE(ShellInput::Locate(w, "ChangeCharacterButton"));  // no pet chosen yet
+
+  // A real tap on Play opens character selection.
+  auto play = ShellInput::Locate(w, "PlayButton");
+  ASSERT_TRUE(play);
+  input.Push(TouchDown{0, *play});
+  frames(1);
+  input.Push(TouchUp{0, *play, false});
+  frames(1);
+  EXPECT_EQ(taps.taps(), 1);
+  frames(40);
+  EXPECT_EQ(w.activeSceneName(), scene_names::kCharacterSelect);
+
+  // Escape is the back action.
+  frames(30);
+  input.Push(KeyDown{Key::Escape, false});
+  frames(1);
+  input.Push(KeyUp{Key::Escape});
+  frames(30);
+  EXPECT_EQ(w.activeSceneName(), scene_names::kMenu);
 }
 
 }  // namespace

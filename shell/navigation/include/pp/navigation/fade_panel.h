@@ -9,6 +9,7 @@
 
 #include "pp/core/behaviour.h"
 #include "pp/math/color.h"
+#include "pp/render/renderer.h"
 #include "pp/tween/two_state.h"
 
 namespace pp {
@@ -18,9 +19,12 @@ using PanelAnimation = tween::TwoStateAnimation;
 inline constexpr PanelAnimation::State kFadeShown = PanelAnimation::State::Start;
 inline constexpr PanelAnimation::State kFadeHidden = PanelAnimation::State::End;
 
-/// The overlay's look; presenters draw it over everything.
-class FadeOverlay final : public Behaviour {
+/// The overlay: fills the whole frame with `color` at `alpha`, above everything of its scene.
+class FadeOverlay final : public Renderer {
  public:
+  static constexpr int kSortingLayer = 1000;
+  FadeOverlay() { sortingLayer = kSortingLayer; }
+
   /// Colour at full opacity.
   Color color{0.153f, 0.173f, 0.329f, 1.0f};
 
@@ -29,6 +33,8 @@ class FadeOverlay final : public Behaviour {
   /// While any of it is visible the overlay takes every touch: nothing behind a fade can be
   /// tapped.
   bool blocksInput() const;
+
+  void Draw(Painter& painter, const Affine2& worldToFrame) override;
 
  private:
   float alpha_ = 1.0f;

@@ -15,20 +15,29 @@
 //
 // SceneMusic plays a looping clip while its object lives (room music); it does not survive
 // scene loads.
+//
+// All music plays through one mixer group, MusicMixerGroup() ("Music"), whose exposed
+// "Volume" the fader writes.
 #pragma once
 
 #include <string>
 
+#include "pp/audio/clip.h"
+#include "pp/audio/mixer_group.h"
 #include "pp/core/singleton.h"
 #include "pp/tween/tween.h"
 
 namespace pp {
 
+/// The mixer group of the game's music (shared by every world of the process).
+audio::MixerGroupPtr MusicMixerGroup();
+
 class MusicFader final : public PersistentSingleton<MusicFader> {
  public:
   /// Linear amplitude the fade-in ends at; with 1.0 both fades meet at 0 dB.
   float musicDefaultVolume = 1.0f;
-  /// Exposed decibel parameter of the music mixer group.
+  /// The mixer whose exposed decibel parameter `volumeParameter` is faded.
+  audio::MixerGroupPtr mixer = MusicMixerGroup();
   std::string volumeParameter = "Volume";
 
   void FadeIn();
@@ -52,28 +61,20 @@ class MusicFader final : public PersistentSingleton<MusicFader> {
 
 class MenuMusicBehaviour final : public PersistentSingleton<MenuMusicBehaviour> {
  public:
-  /// Clip id of the looping menu tune (assets/audio/).
-  std::string clip = "menu_tune";
+  /// The looping menu tune (the scene sets it).
+  audio::ClipPtr clip;
 
   void OnEnable() override;
   void OnStart() override;
 
  protected:
   void OnSingletonSetUp() override;
-  void OnSingletonTearDown() override;
-
- private:
-  int track_ = 0;
 };
 
 class SceneMusic final : public Behaviour {
  public:
-  std::string clip;
+  audio::ClipPtr clip;
   void OnSetUp() override;
-  void OnTearDown() override;
-
- private:
-  int track_ = 0;
 };
 
 }  // namespace pp
