@@ -71,7 +71,7 @@ TEST(App, AHeadlessRunWithoutAnAnalyticsEndpointOpensNoNetworkConnection) {
   const fs::path data = fs::temp_directory_path() / ("pp-app-net-" + std::to_string(::getpid()));
   const fs::path trace = data.string() + ".trace";
   // LeakSanitizer cannot run under ptrace; the leak check is not what this test is about.
-  const std::string cmd = "env -u PEBBLE_PALS_ANALYTICS_ENDPOINT -u PEBBLE_PALS_ANALYTICS_TOKEN "
+  const std::string cmd = "env -u PEBBLE_PALS_ANALYTICS_ENDPOINT -u PEBBLE_PALS_ANALYTICS_TOKEN -u DISPLAY -u WAYLAND_DISPLAY "
                           "ASAN_OPTIONS=detect_leaks=0 strace -f -qq -e trace=connect -o " + trace.string() + " " +
                           PP_APP_EXE + " --headless --frames 300 --data-dir " + data.string() + " > /dev/null 2>&1";
   ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
