@@ -111,15 +111,21 @@ void BlitResize(const Image& src, Image& dst, const ResizeMaterial& material, Wr
     int a, b, w;
     bool inside;
   };
+  // Positions within 1e-6 texel of a texel centre are snapped onto it: a 1:1 copy (mirrored or
+  // not) then reads exactly one texel instead of blending two with weights 0 and 256.
+  auto snap = [](double t) {
+    const double r = std::nearbyint(t);
+    return std::abs(t - r) < 1e-6 ? r : t;
+  };
   auto tapX = [&](double u) {
-    const double sx = (u * su + ou) * sw - 0.5;
+    const double sx = snap((u * su + ou) * sw - 0.5);
     const double f = std::floor(sx);
     const int i = static_cast<int>(f);
     return Tap{WrapIndex(i, sw, wrap), WrapIndex(i + 1, sw, wrap), static_cast<int>((sx - f) * 256.0 + 0.5),
                u >= 0.0 && u <= 1.0};
   };
   auto tapY = [&](double v) {
-    const double sy = (1.0 - (v * sv + ov)) * sh - 0.5;
+    const double sy = snap((1.0 - (v * sv + ov)) * sh - 0.5);
     const double f = std::floor(sy);
     const int i = static_cast<int>(f);
     return Tap{WrapIndex(i, sh, wrap), WrapIndex(i + 1, sh, wrap), static_cast<int>((sy - f) * 256.0 + 0.5),
@@ -142,12 +148,23 @@ void BlitResize(const Image& src, Image& dst, const ResizeMaterial& material, Wr
     // alone, so the taps are computed once per column and once per row. Same arithmetic as
     // the general path below, hence the same bytes.
     std::vector<Tap> columns(static_cast<size_t>(W));
-    for (int px = 0; px < W; ++px) columns[static_cast<size_t>(px)] = tapX(ia * ((px + 0.5) / W - tx));
+    bool allColumnsExact = true;
+    for (int px = 0; px < W; ++px) {
+      Tap& t = columns[static_cast<size_t>(px)];
+      t = tapX(ia * ((px + 0.5) / W - tx));
+      allColumnsExact = allColumnsExact && t.inside && t.w == 0 && t.a >= 0;
+    }
     for (int py = 0; py < H; ++py) {
       const Tap row = tapY(id * (1.0 - (py + 0.5) / H - ty));
       if (!row.inside) continue;
       uint8_t* out = dst.row(py);
       const bool exactRow = row.w == 0 && row.a >= 0;
+      if (exactRow && allColumnsExact) {
+        const uint8_t* srcRow = sp + static_cast<size_t>(row.a) * sstride;
+        for (int px = 0; px < W; ++px)
+          std::memcpy(out + static_cast<size_t>(px) * 4, srcRow + static_cast<size_t>(columns[static_cast<size_t>(px)].a) * 4, 4);
+        continue;
+      }
       for (int px = 0; px < W; ++px) {
         const Tap& col = columns[static_cast<size_t>(px)];
         if (!col.inside) continue;
