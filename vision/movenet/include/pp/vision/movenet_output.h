@@ -36,6 +36,12 @@ enum class MoveNetPart : int {
 
 inline constexpr int kMoveNetKeypointCount = 17;
 
+/// "NOSE", "LEFT_EYE", ... in output order.
+inline constexpr std::array<const char*, kMoveNetKeypointCount> kMoveNetPartNames = {
+    "NOSE",       "LEFT_EYE",    "RIGHT_EYE", "LEFT_EAR",   "RIGHT_EAR",  "LEFT_SHOULDER",
+    "RIGHT_SHOULDER", "LEFT_ELBOW", "RIGHT_ELBOW", "LEFT_WRIST", "RIGHT_WRIST", "LEFT_HIP",
+    "RIGHT_HIP",  "LEFT_KNEE",   "RIGHT_KNEE", "LEFT_ANKLE", "RIGHT_ANKLE"};
+
 /// Keypoint pairs of the skeleton; rows 0-3 are the face (never drawn).
 inline constexpr std::array<std::pair<int, int>, 16> kMoveNetConnections = {{
     {3, 1}, {1, 0}, {0, 2}, {2, 4},                    // face

@@ -32,6 +32,10 @@ enum class QVRBodyPart : int32_t {
 
 inline constexpr int kBodyPartCount = 13;
 
+inline constexpr std::array<const char*, kBodyPartCount> kBodyPartNames = {
+    "Nose",    "LeftHand", "RightHand", "LeftShoulder", "RightShoulder", "LeftElbow", "RightElbow",
+    "LeftHip", "RightHip", "LeftKnee",  "RightKnee",    "LeftFoot",      "RightFoot"};
+
 /// Published joint positions, indexed by QVRBodyPart (world units, plane of the camera view).
 using BodyJoints = std::array<Vec2, kBodyPartCount>;
 

@@ -1,0 +1,257 @@
+// pebble-pals-vision: runs the game's MoveNet pipeline (camera normalisation, Fill resize to
+// the model input, uint8 tensor, model, Kalman passes, body-part lookup) on a photo, a video
+// file or a camera, and prints per frame the 17 raw keypoints, the 13 published body parts and
+// the three confidence scores.
+#include <sys/stat.h>
+
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <iostream>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "pp/camera/camera_system.h"
+#include "pp/core/log.h"
+#include "pp/core/world.h"
+#include "pp/video/video_decoder.h"
+#include "pp/vision/file_util.h"
+#include "pp/vision/movenet_single_pose_sample.h"
+#include "pp/vision/webcam_input.h"
+
+namespace {
+namespace fs = std::filesystem;
+using namespace pp;
+using namespace pp::vision;
+
+constexpr const char* kUsage =
+    "Usage: pebble-pals-vision keypoints (IMAGE|VIDEO|DEVICE) [OPTIONS]\n"
+    "\n"
+    "Runs the single-pose pipeline of the game on one input and prints, for every frame, the 17\n"
+    "raw keypoints (x, y, score in 0..1 of the square model input, y down), the 13 published\n"
+    "body parts (the same plane after 30 Kalman passes; left and right as seen in the mirrored\n"
+    "view) and the leg, left-knee and right-knee confidence scores.\n"
+    "\n"
+    "  IMAGE   a PNG, JPEG or BMP file (one frame)\n"
+    "  VIDEO   a video file (every frame, at its own rate)\n"
+    "  DEVICE  a camera: its device node (/dev/video0) or its name; the picture is mirrored\n"
+    "          as in the game (files are not)\n"
+    "\n"
+    "Options:\n"
+    "  --json          one JSON object per frame and line\n"
+    "  --model FILE    model file (default movenet_single_pose_lightning_ptq.tflite in the model\n"
+    "                  folder: $PEBBLE_PALS_MODELS, else ~/.cache/pebble-pals/models)\n"
+    "  --frames N      stop after N frames (a camera runs until interrupted otherwise)\n"
+    "  --help          show this text\n";
+
+volatile std::sig_atomic_t gStop = 0;
+
+enum class Kind { Image, Video, Device };
+
+bool IsImageFile(const fs::path& p) {
+  std::string e = p.extension().string();
+  for (char& c : e) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return e == ".png" || e == ".jpg" || e == ".jpeg" || e == ".bmp";
+}
+
+bool IsCharDevice(const fs::path& p) {
+  struct stat st {};
+  return ::stat(p.c_str(), &st) == 0 && S_ISCHR(st.st_mode);
+}
+
+// Prints each processed frame after the driver published its joints (late update).
+class FramePrinter : public Behaviour {
+ public:
+  MoveNetSinglePoseSample* driver = nullptr;
+  bool json = false;
+  bool pending = false;
+  int printed = 0;
+
+  void OnLateUpdate() override {
+    if (!pending || !driver->results || !MoveNetSinglePoseSample::bodyJoints) return;
+    pending = false;
+    const auto& raw = *driver->results;
+    const auto& joints = *MoveNetSinglePoseSample::bodyJoints;
+    const double t = world().time().unscaledTime();
+    if (json) {
+      nlohmann::json j;
+      j["frame"] = printed;
+      j["time"] = t;
+      for (size_t k = 0; k < raw.size(); ++k)
+        j["keypoints"].push_back({{"name", kMoveNetPartNames[k]}, {"x", raw[k].x}, {"y", raw[k].y}, {"score", raw[k].confidence}});
+      for (size_t b = 0; b < joints.size(); ++b)
+        j["bodyParts"].push_back({{"name", kBodyPartNames[b]}, {"x", joints[b].x}, {"y", joints[b].y}});
+      j["legConfidenceScore"] = MoveNetSinglePoseSample::legConfidenceScore;
+      j["leftKneeConfidenceScore"] = MoveNetSinglePoseSample::leftKneeConfidenceScore;
+      j["rightKneeConfidenceScore"] = MoveNetSinglePoseSample::rightKneeConfidenceScore;
+      std::printf("%s\n", j.dump().c_str());
+    } else {
+      std::printf("frame %d  t=%.3f s\nkeypoints (x y score):\n", printed, t);
+      for (size_t k = 0; k < raw.size(); ++k)
+        std::printf("  %-15s %.4f %.4f %.3f\n", kMoveNetPartNames[k], raw[k].x, raw[k].y, raw[k].confidence);
+      std::printf("body parts (x y):\n");
+      for (size_t b = 0; b < joints.size(); ++b)
+        std::printf("  %-15s %.4f %.4f\n", kBodyPartNames[b], joints[b].x, joints[b].y);
+      std::printf("scores: leg %.3f  left knee %.3f  right knee %.3f\n\n", MoveNetSinglePoseSample::legConfidenceScore,
+                  MoveNetSinglePoseSample::leftKneeConfidenceScore, MoveNetSinglePoseSample::rightKneeConfidenceScore);
+    }
+    std::fflush(stdout);
+    ++printed;
+  }
+};
+
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "pebble-pals-vision: %s\n", message.c_str());
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.empty() || args[0] == "--help" || args[0] == "-h") {
+    std::fputs(kUsage, args.empty() ? stderr : stdout);
+    return args.empty() ? 2 : 0;
+  }
+  if (args[0] != "keypoints") {
+    std::fprintf(stderr, "pebble-pals-vision: unknown command '%s'\n\n%s", args[0].c_str(), kUsage);
+    return 2;
+  }
+  std::string input, model = "movenet_single_pose_lightning_ptq.tflite";
+  bool json = false;
+  long frames = -1;
+  for (size_t i = 1; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--json") {
+      json = true;
+    } else if (a == "--model" && i + 1 < args.size()) {
+      model = args[++i];
+    } else if (a == "--frames" && i + 1 < args.size()) {
+      char* end = nullptr;
+      frames = std::strtol(args[++i].c_str(), &end, 10);
+      if (!end || *end || frames < 1) return Fail("--frames needs a whole number >= 1");
+    } else if (a == "--help" || a == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    } else if (!a.empty() && a[0] != '-' && input.empty()) {
+      input = a;
+    } else {
+      std::fprintf(stderr, "pebble-pals-vision: unexpected argument '%s'\n\n%s", a.c_str(), kUsage);
+      return 2;
+    }
+  }
+  if (input.empty()) return Fail("keypoints needs an IMAGE, VIDEO or DEVICE");
+  // Results go to stdout; the engine's own messages only when they are warnings or worse.
+  log::SetStderrLevel(LogLevel::Warning);
+
+  // What the input is, and the frame size the camera view is normalised to (its own: no cut).
+  camera::CameraDevice device;
+  device.name = fs::path(input).filename().string();
+  device.path = input;
+  Kind kind;
+  Vec2i size{1280, 720};
+  std::error_code ec;
+  if (IsCharDevice(input)) {
+    kind = Kind::Device;
+    device.source = camera::CameraSourceType::Device;
+    device.isFrontFacing = true;
+  } else if (fs::is_regular_file(input, ec) && IsImageFile(input)) {
+    kind = Kind::Image;
+    std::string error;
+    auto img = LoadImageFile(input, &error);
+    if (!img) return Fail(error);
+    size = {img->width(), img->height()};
+    device.source = camera::CameraSourceType::ImageFolder;
+    device.imageHoldSeconds = 1.0;
+  } else if (fs::is_regular_file(input, ec)) {
+    kind = Kind::Video;
+    std::string error;
+    auto dec = video::VideoDecoder::Open(input, &error);
+    if (!dec) return Fail(error);
+    size = {dec->info().width, dec->info().height};
+    if (frames < 0) frames = dec->info().frameCount;
+    device.source = camera::CameraSourceType::VideoFile;
+  } else {
+    // A camera by name.
+    kind = Kind::Device;
+    bool found = false;
+    for (const auto& d : camera::ListV4L2Devices())
+      if (d.name == input) {
+        device = d;
+        found = true;
+      }
+    if (!found) return Fail(input + ": no such file or camera");
+  }
+  if (kind == Kind::Image) frames = 1;
+
+  World world;
+  world.screen().width = size.x;
+  world.screen().height = size.y;
+  auto& cams = world.AddSystem<camera::CameraSystem>();
+  cams.UseList({device});
+  {
+    // Report a camera that cannot start here, instead of the game's silent retry.
+    camera::WebCamTexture probe(cams, device.name, 1280, 720, 30);
+    try {
+      probe.Play();
+    } catch (const std::exception& e) {
+      return Fail(e.what());
+    }
+  }
+
+  Object& o = world.CreateObject("pose");
+  auto& cam = o.AddComponent<WebCamInput>();
+  cam.requestSize = {1280, 720};
+  cam.requestFps = 30;
+  auto& view = world.CreateObject("view").AddComponent<CameraView>();
+  view.size = {1, 1};
+  view.transform().SetPosition({0.5f, 0.5f, 0});  // view corners (0, 0) and (1, 1)
+  auto& driver = o.AddComponent<MoveNetSinglePoseSample>();
+  driver.cameraView.Reset(&view);
+  driver.fileName = model;
+  driver.multiThreaded = false;  // every frame is inferred
+  auto& printer = world.CreateObject("printer").AddComponent<FramePrinter>();
+  printer.driver = &driver;
+  printer.json = json;
+  auto frameConn = cam.OnTextureUpdate.Subscribe([&](const RenderTexturePtr&) { printer.pending = true; });
+
+  world.Frame(0.0);  // starts the behaviours and loads the model
+  if (!driver.moveNet) {
+    try {
+      FileUtil::LoadFile(model);
+    } catch (const std::exception& e) {
+      return Fail(e.what());
+    }
+    return Fail("cannot load the model " + model);
+  }
+
+  std::signal(SIGINT, [](int) { gStop = 1; });
+  std::signal(SIGTERM, [](int) { gStop = 1; });
+  if (kind == Kind::Device) {
+    using Clock = std::chrono::steady_clock;
+    auto last = Clock::now();
+    while (!gStop && (frames < 0 || printer.printed < frames)) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      const auto now = Clock::now();
+      world.Frame(std::chrono::duration<double>(now - last).count());
+      last = now;
+    }
+  } else {
+    // Files run in engine time as fast as they can, two engine frames per source frame (so
+    // the first poll after the start falls inside frame 0 and every frame is seen once).
+    double dt = 0.05;
+    if (kind == Kind::Video) {
+      auto dec = video::VideoDecoder::Open(input);
+      dt = 0.5 / dec->info().frameRate;
+    }
+    int idle = 0;
+    while (!gStop && printer.printed < frames && idle < 100) {
+      const int before = printer.printed;
+      world.Frame(dt);
+      idle = printer.printed == before ? idle + 1 : 0;
+    }
+  }
+  return 0;
+}
