@@ -7,6 +7,8 @@
 #include <thread>
 
 #include "options.h"
+#include "pp/camera/camera_system.h"
+#include "pp/camera/webcam_texture.h"
 #include "pp/analytics/client.h"
 #include "pp/audio/audio_system.h"
 #include "pp/core/log.h"
@@ -67,6 +69,20 @@ int main(int argc, char** argv) {
   l10n.BindPreferences(&world.preferences(), l10n::DetectSystemLanguage());
   // The shell routes on the system language.
   world.AddSystem<ShellSettings>().systemLanguage = l10n::DetectSystemLanguage();
+  // Cameras: the webcams (V4L2), or a video file / image folder standing in for one.
+  auto& cameras = world.AddSystem<camera::CameraSystem>();
+  if (!opt.cameraFile.empty()) cameras.UseVideoFile(opt.cameraFile);
+  if (!opt.cameraImages.empty()) cameras.UseImageFolder(opt.cameraImages, opt.cameraImageSeconds);
+  if (!opt.cameraFile.empty() || !opt.cameraImages.empty()) {
+    // A file named on the command line is checked now, not retried in silence like a webcam.
+    camera::WebCamTexture probe(cameras, "", 1280, 720, 30);
+    try {
+      probe.Play();
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "pebble-pals: %s\n", e.what());
+      return 1;
+    }
+  }
   app::RegisterAllScenes(world);
 
   // Frames go to a window, or to PNG files when headless (or when no window can open).

@@ -1,6 +1,7 @@
 #include "options.h"
 
 #include <charconv>
+#include <cstdlib>
 
 namespace pp::app {
 namespace {
@@ -33,7 +34,10 @@ std::string HelpText() {
          "  --seed N               seed the random source (for reproducible runs)\n"
          "  --input-script FILE    drive the run from FILE: taps, touches, keys, waits and\n"
          "                         screenshots (docs/input-script.md); without --frames the\n"
-         "                         run ends with the script; exit code 3 when an action failed\n";
+         "                         run ends with the script; exit code 3 when an action failed\n"
+         "  --camera-file FILE     use a video file as the camera (looping at its own rate)\n"
+         "  --camera-images DIR    use the PNG/JPEG/BMP images in DIR, in name order, as the camera\n"
+         "  --camera-image-seconds S  with --camera-images: seconds each image is shown (default 1)\n";
 }
 
 ParseResult ParseOptions(const std::vector<std::string>& args) {
@@ -79,6 +83,18 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
     } else if (a == "--input-script") {
       if (!value(v) || v.empty()) return fail("--input-script needs a file");
       o.inputScript = v;
+    } else if (a == "--camera-file") {
+      if (!value(v) || v.empty()) return fail("--camera-file needs a video file");
+      o.cameraFile = v;
+    } else if (a == "--camera-images") {
+      if (!value(v) || v.empty()) return fail("--camera-images needs a folder");
+      o.cameraImages = v;
+    } else if (a == "--camera-image-seconds") {
+      char* end = nullptr;
+      const double s = value(v) ? std::strtod(v.c_str(), &end) : 0.0;
+      if (v.empty() || !end || *end || !(s > 0.0) || s > 86400.0)
+        return fail("--camera-image-seconds needs a number of seconds > 0");
+      o.cameraImageSeconds = s;
     } else if (a == "--seed") {
       if (!value(v) || !ParseInt(v, n) || n < 0) return fail("--seed needs a whole number >= 0");
       o.seed = static_cast<uint64_t>(n);
@@ -88,6 +104,7 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
   }
   // A scripted run saves the frames its script asks for; others save every frame by default.
   if (!o.screenshotDir.empty() && o.screenshotEvery == 0 && o.inputScript.empty()) o.screenshotEvery = 1;
+  if (!o.cameraFile.empty() && !o.cameraImages.empty()) return fail("--camera-file and --camera-images exclude each other");
   return ParseResult{o, 0, {}};
 }
 

@@ -18,6 +18,10 @@ struct Options {
   int screenshotEvery = 0;
   uint64_t seed = 0;
   std::filesystem::path inputScript;  // empty: no scripted input
+  /// Camera input from a video file or a folder of images instead of the webcam.
+  std::filesystem::path cameraFile;
+  std::filesystem::path cameraImages;
+  double cameraImageSeconds = 1.0;  // each image of --camera-images is shown this long
 };
 
 struct ParseResult {

@@ -1,5 +1,6 @@
 #include "scenes.h"
 
+#include "movenet_debug_scene.h"
 #include "pp/core/world.h"
 #include "pp/navigation/scene_names.h"
 #include "pp/shell/shell_scenes.h"
@@ -12,6 +13,7 @@ void RegisterAllScenes(World& world) {
   // An empty scene: the frame loop with nothing in it.
   world.RegisterScene("empty", [](World&) {});
   RegisterShellScenes(world);
+  RegisterMoveNetDebugScene(world);
   // Last: every scene without its own content yet gets a placeholder under its name.
   RegisterPlaceholderScenes(world);
 }

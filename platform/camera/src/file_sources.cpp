@@ -71,36 +71,35 @@ class VideoFileSource final : public FrameSource {
   bool failed_ = false;
 };
 
+// Each image is held for `hold` seconds and, like a camera looking at a still scene, delivered
+// as a new frame kImageCameraFps times a second meanwhile.
+constexpr double kImageCameraFps = 30.0;
+
 class ImageFolderSource final : public FrameSource {
  public:
   ImageFolderSource(std::vector<std::filesystem::path> files, double hold, double now, Image first)
-      : files_(std::move(files)), hold_(hold), start_(now), pending_(std::move(first)) {}
+      : files_(std::move(files)), hold_(hold), start_(now), current_(std::move(first)) {}
 
-  double frameRate() const override { return 1.0 / hold_; }
+  double frameRate() const override { return kImageCameraFps; }
 
   bool Poll(double now, Image& frame) override {
-    const long long slot = static_cast<long long>(std::floor((now - start_) / hold_ + kEpsilon));
-    const long long index = static_cast<long long>(std::max(0LL, slot) % static_cast<long long>(files_.size()));
-    if (!pending_.empty()) {
-      frame = std::move(pending_);
-      pending_ = Image();
-      shown_ = 0;
-      slot_ = slot;
-      return true;
+    const double t = std::max(0.0, now - start_);
+    const long long tick = static_cast<long long>(std::floor(t * kImageCameraFps + kEpsilon));
+    if (tick == tick_) return false;
+    tick_ = tick;
+    const long long slot = static_cast<long long>(std::floor(t / hold_ + kEpsilon));
+    const long long index = slot % static_cast<long long>(files_.size());
+    if (index != shown_ && shown_ >= 0) {
+      std::string error;
+      if (auto img = LoadImageFile(files_[static_cast<size_t>(index)], &error)) {
+        current_ = std::move(*img);
+      } else {
+        // Keep the previous picture; report the bad file once per pass.
+        log::Error("camera images: ", error);
+      }
     }
-    if (slot == slot_) return false;
-    slot_ = slot;
-    if (index == shown_) return false;  // one image only: nothing changes
-    std::string error;
-    auto img = LoadImageFile(files_[static_cast<size_t>(index)], &error);
-    if (!img) {
-      // Keep the previous picture; report the bad file once per pass.
-      log::Error("camera images: ", error);
-      shown_ = index;
-      return false;
-    }
-    frame = std::move(*img);
     shown_ = index;
+    frame = current_;  // storage reused when the size is unchanged
     return true;
   }
 
@@ -108,9 +107,9 @@ class ImageFolderSource final : public FrameSource {
   std::vector<std::filesystem::path> files_;
   double hold_;
   double start_;
-  Image pending_;
+  Image current_;
   long long shown_ = -1;
-  long long slot_ = -1;
+  long long tick_ = -1;
 };
 
 }  // namespace

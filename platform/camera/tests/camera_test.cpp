@@ -125,26 +125,39 @@ TEST(ImageFolderCamera, HoldsEachImageLoopsAndSkipsBrokenFiles) {
   sys.UseImageFolder(dir, 0.5);
   WebCamTexture tex(sys, "", 640, 480, 30);
   tex.Play();
-  EXPECT_DOUBLE_EQ(tex.frameRate(), 2.0);
+  EXPECT_DOUBLE_EQ(tex.frameRate(), 30.0);  // a still scene, filmed at 30 frames a second
   LogCapture logs;
-  std::vector<std::pair<double, Rgba8>> seen;
+  int frames = 0;
+  std::vector<std::pair<double, Rgba8>> changes;
   std::vector<int> widths;
   for (int f = 1; f <= 120; ++f) {  // 2 s at 60 Hz
     sys.Poll(f / 60.0);
-    if (tex.didUpdateThisFrame()) {
-      seen.emplace_back(f / 60.0, tex.texture()->image().at(0, 0));
+    if (!tex.didUpdateThisFrame()) continue;
+    ++frames;
+    const Rgba8 c = tex.texture()->image().at(0, 0);
+    if (changes.empty() || changes.back().second != c) {
+      changes.emplace_back(f / 60.0, c);
       widths.push_back(tex.width());
     }
   }
-  // red at 0, broken one skipped at 0.5 (red stays), blue at 1.0, red again at 1.5.
-  ASSERT_EQ(seen.size(), 3u);
-  EXPECT_EQ(seen[0].second, (Rgba8{255, 0, 0, 255}));
-  EXPECT_NEAR(seen[1].first, 1.0, 1e-9);
-  EXPECT_EQ(seen[1].second, (Rgba8{0, 0, 255, 255}));
+  EXPECT_EQ(frames, 61);  // at 0, 1/30, ..., 2 s
+  // red from 0, the broken one skipped at 0.5 (red stays), blue at 1.0, red again at 1.5.
+  ASSERT_EQ(changes.size(), 3u);
+  EXPECT_EQ(changes[0].second, (Rgba8{255, 0, 0, 255}));
+  EXPECT_NEAR(changes[1].first, 1.0, 1e-9);
+  EXPECT_EQ(changes[1].second, (Rgba8{0, 0, 255, 255}));
+  EXPECT_NEAR(changes[2].first, 1.5, 1e-9);
+  EXPECT_EQ(changes[2].second, (Rgba8{255, 0, 0, 255}));
   EXPECT_EQ(widths, (std::vector<int>{8, 4, 8}));  // each image keeps its own size
-  EXPECT_NEAR(seen[2].first, 1.5, 1e-9);
-  EXPECT_EQ(seen[2].second, (Rgba8{255, 0, 0, 255}));
   EXPECT_TRUE(logs.Contains(LogLevel::Error, "02.png"));
+
+  // One image file works as a camera too.
+  sys.UseImageFolder(dir / "03.PNG", 1.0);
+  WebCamTexture one(sys, "", 640, 480, 30);
+  one.Play();
+  sys.Poll(3.0);
+  EXPECT_TRUE(one.didUpdateThisFrame());
+  EXPECT_EQ(one.texture()->image().at(0, 0), (Rgba8{0, 0, 255, 255}));
   fs::remove_all(dir);
 }
 

@@ -119,7 +119,8 @@ const RenderTexturePtr& WebCamInput::NormalizeWebcam(const camera::WebCamTexture
   if (!resizer) resizer = std::make_unique<TextureResizer>();
   const auto n = ComputeWebcamNormalization(texture.width(), texture.height(), texture.videoRotationAngle(),
                                             texture.videoVerticallyMirrored(), frontFacing, width, height, platform);
-  return resizer->Resize(texture.texture()->image(), n.width, n.height, false, n.transform, n.uvRect);
+  // Black bars where the fitted picture leaves room (rather than smeared edge pixels).
+  return resizer->Resize(texture.texture()->image(), n.width, n.height, false, n.transform, n.uvRect, WrapMode::Border);
 }
 
 }  // namespace pp::vision

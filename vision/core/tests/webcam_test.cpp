@@ -132,7 +132,7 @@ TEST_F(WebCamFixture, FailuresAreRetriedAndToggleWraps) {
   Seconds(0.1);
   EXPECT_EQ(input->cameraName, "cam0");
   EXPECT_EQ(input->deviceIndex, 0);
-  EXPECT_EQ(updates, 1);
+  EXPECT_GE(updates, 1);
 
   input->deviceIndex = 2;
   input->ToggleCamera();
@@ -142,7 +142,9 @@ TEST_F(WebCamFixture, FailuresAreRetriedAndToggleWraps) {
   EXPECT_EQ(input->webCamTexture->deviceName(), "cam1");
   EXPECT_FALSE(input->isFrontFacing);  // taken from the running camera
   Seconds(0.1);
-  EXPECT_EQ(last->image().at(0, 0).r, 50);
+  // A square picture on a wide screen: black bars left and right, the picture in the middle.
+  EXPECT_EQ(last->image().at(0, 0), (Rgba8{0, 0, 0, 255}));
+  EXPECT_EQ(last->image().at(last->width() / 2, 0).r, 50);
   fs::remove_all(dir);
 }
 

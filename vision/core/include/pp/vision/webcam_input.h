@@ -1,6 +1,6 @@
 // WebCamInput: picks a camera, starts it, and once per new camera frame publishes the
 // normalised frame (upright, mirrored like a mirror for a front camera, the screen's aspect
-// ratio, the whole camera picture fitted inside) through `OnTextureUpdate`. Also runs the
+// ratio, the whole camera picture fitted inside, black bars around it) through `OnTextureUpdate`. Also runs the
 // one-second camera-permission check.
 //
 // The normalised frame is owned by `resizer` and reused from frame to frame (replaced only

@@ -1,0 +1,98 @@
+#include "movenet_debug_scene.h"
+
+#include <cstdio>
+
+#include "pp/core/world.h"
+#include "pp/render/camera.h"
+#include "pp/ui/layout.h"
+#include "pp/ui/widgets.h"
+#include "pp/vision/movenet_single_pose_sample.h"
+#include "pp/vision/primitive_draw.h"
+#include "pp/vision/qvr_movenet_markers.h"
+#include "pp/vision/webcam_input.h"
+
+namespace pp::app {
+namespace {
+
+// Dots on the published joints (drawn upright over the picture: joints grow downward in y,
+// see MoveNetSinglePoseSample) and a status line: frame rate, inferences, threshold.
+class MoveNetDebugOverlay : public Behaviour {
+ public:
+  Ref<vision::MoveNetSinglePoseSample> driver;
+  Ref<vision::CameraView> view;
+  Ref<vision::QVRMovenetOptimizerBasedOnFPS> meter;
+  Ref<ui::Text> status;
+
+  void OnStart() override {
+    dots_ = std::make_unique<vision::PrimitiveDraw>(world(), nullptr, object().layer());
+    dots_->color = Color::Hex(0xffd166);
+  }
+  void OnTearDown() override { dots_.reset(); }
+
+  void OnLateUpdate() override {
+    auto* d = driver.get();
+    auto* v = view.get();
+    if (d && v && vision::MoveNetSinglePoseSample::bodyJoints && dots_) {
+      const auto corners = v->GetWorldCorners();
+      const float y0 = corners[0].y, y2 = corners[2].y;
+      for (const Vec2 j : *vision::MoveNetSinglePoseSample::bodyJoints)
+        if (j != Vec2{0, 0}) dots_->Cube({j.x, y0 + y2 - j.y, -0.1f}, 0.18f);
+      dots_->Apply();
+    }
+    if (auto* t = status.get()) {
+      char buf[160];
+      std::snprintf(buf, sizeof buf, "%.1f fps   inferences %llu   threshold %s", meter ? meter->displayValue : 0.0f,
+                    d ? d->inferenceCount() : 0ULL,
+                    vision::MoveNetSinglePoseSample::FormatThreshold(d ? d->threshold : 0.0f).c_str());
+      t->text = d && d->moveNet ? buf : "no model: put movenet_single_pose_lightning_ptq.tflite in the model folder";
+    }
+  }
+
+ private:
+  std::unique_ptr<vision::PrimitiveDraw> dots_;
+};
+
+}  // namespace
+
+void RegisterMoveNetDebugScene(World& world) {
+  world.RegisterScene("movenet_debug", [](World& w) {
+    Object& camObj = w.CreateObject("Main Camera");
+    camObj.SetTag("MainCamera");
+    auto& cam = camObj.AddComponent<Camera>();
+    cam.orthographicSize = 5.0f;
+    cam.backgroundColor = Color::Hex(0x1d1f2b);
+
+    // The model sees a square crop of the frame; the view shows exactly that square.
+    Object& viewObj = w.CreateObject("Camera View");
+    auto& view = viewObj.AddComponent<vision::CameraView>();
+    view.size = {9.0f, 9.0f};
+
+    Object& pose = w.CreateObject("MoveNet");
+    auto& input = pose.AddComponent<vision::WebCamInput>();
+    input.isFrontFacing = true;
+    auto& driver = pose.AddComponent<vision::MoveNetSinglePoseSample>();
+    driver.fileName = "movenet_single_pose_lightning_ptq.tflite";
+    driver.cameraView.Reset(&view);
+    driver.mainCam.Reset(&cam);
+    driver.normalThickness = 0.08f;
+    driver.drawLinesColor = Color::Hex(0x06d6a0);
+    auto& meter = pose.AddComponent<vision::QVRMovenetOptimizerBasedOnFPS>();
+
+    Object& canvasObj = w.CreateObject("Canvas");
+    canvasObj.AddComponent<ui::RectTransform>().Stretch();
+    canvasObj.AddComponent<ui::Canvas>();
+    Object& textObj = w.CreateObject("Status", &canvasObj);
+    textObj.AddComponent<ui::RectTransform>().Place({0.0f, 1.0f}, {20.0f, -20.0f}, {1200.0f, 60.0f});
+    auto& text = textObj.AddComponent<ui::Text>("", 30.0f);
+    text.color = Color::White();
+    text.alignment = ui::TextAnchor::UpperLeft;
+
+    auto& overlay = pose.AddComponent<MoveNetDebugOverlay>();
+    overlay.driver.Reset(&driver);
+    overlay.view.Reset(&view);
+    overlay.meter.Reset(&meter);
+    overlay.status.Reset(&text);
+  });
+}
+
+}  // namespace pp::app
