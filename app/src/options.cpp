@@ -17,6 +17,7 @@ std::string VersionText() { return std::string("pebble-pals ") + PP_VERSION + "\
 
 std::string HelpText() {
   return "Usage: pebble-pals [OPTIONS]\n"
+         "       pebble-pals workouts list|export|series|add ...  (see 'pebble-pals workouts --help')\n"
          "\n"
          "Pebble Pals: physiotherapy exercise games for children, played in front of a webcam.\n"
          "\n"

@@ -59,7 +59,8 @@ std::string PatternFromStrftime(std::string_view fmt) {
 
 std::string CultureInfo::ShortDatePattern() {
   if (PatternOverride()) return *PatternOverride();
-  return SystemShortDatePattern();
+  static const std::string system = SystemShortDatePattern();  // the environment is read once
+  return system;
 }
 
 void CultureInfo::SetShortDatePattern(std::optional<std::string> pattern) { PatternOverride() = std::move(pattern); }

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "pp/workouts/workout.h"
+
 namespace pp {
 
 /// The exercise a graph shows; selects the store query ("Arm", "Neck", "Spine",
@@ -48,10 +50,11 @@ class QVRWorkoutWeek {
   int TotalWorkoutCount() const { return totalWorkoutCount; }
   /// Hold-duration-weighted mean hold height; 0 for a week without holds.
   float AverageRangeOfMotion() const { return avgRangeOfMotion; }
-  /// Compares the week's start with a workout's start timestamp.
+  /// Compares the week's start with a workout's start.
   int CompareTo(int64_t workoutStart) const {
     return startEpochDate < workoutStart ? -1 : (startEpochDate > workoutStart ? 1 : 0);
   }
+  int CompareTo(const QVRWorkout& workout) const { return CompareTo(workout.startEpochDate); }
 
  private:
   int64_t startEpochDate;

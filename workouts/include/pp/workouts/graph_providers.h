@@ -15,7 +15,8 @@ namespace pp {
 /// The short date pattern of the current culture ("M/d/yyyy", "dd.MM.yyyy", ...), from which
 /// date labels are made.
 struct CultureInfo {
-  /// The override when set, else the pattern of the LC_TIME locale of the environment.
+  /// The override when set, else the pattern of the LC_TIME locale of the environment (read
+  /// once per process).
   static std::string ShortDatePattern();
   /// Overrides the pattern (the language setting, tests); nullopt goes back to the system's.
   static void SetShortDatePattern(std::optional<std::string> pattern);
