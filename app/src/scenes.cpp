@@ -4,6 +4,7 @@
 #include "pp/core/world.h"
 #include "pp/navigation/scene_names.h"
 #include "pp/shell/shell_scenes.h"
+#include "render_test_scene.h"
 
 namespace pp::app {
 
@@ -14,6 +15,7 @@ void RegisterAllScenes(World& world) {
   world.RegisterScene("empty", [](World&) {});
   RegisterShellScenes(world);
   RegisterMoveNetDebugScene(world);
+  RegisterRenderTestScene(world);
   // Last: every scene without its own content yet gets a placeholder under its name.
   RegisterPlaceholderScenes(world);
 }

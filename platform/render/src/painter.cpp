@@ -300,6 +300,50 @@ void Painter::DrawSprite(Sprite& sprite, const Rect& dest, Color tint, bool flip
                       alpha, flipX, flipY);
 }
 
+void Painter::DrawSpriteSliced(Sprite& sprite, const Rect& dest, Vec4 border, float unitsPerPixel, Color tint) {
+  const float alpha = tint.a * impl_->opacity;
+  if (alpha <= 0.0f || dest.width <= 0 || dest.height <= 0) return;
+  const Vec2 nat = sprite.pixelSize();
+  if (nat.x <= 0 || nat.y <= 0) return;
+  // Borders in user units, shrunk together when the destination is too small for them.
+  float l = border.x * unitsPerPixel, b = border.y * unitsPerPixel, r = border.z * unitsPerPixel,
+        t = border.w * unitsPerPixel;
+  const float fx = (l + r) > dest.width ? dest.width / (l + r) : 1.0f;
+  const float fy = (t + b) > dest.height ? dest.height / (t + b) : 1.0f;
+  const float f = std::min(fx, fy);
+  l *= f, r *= f, t *= f, b *= f;
+  cairo_matrix_t m;
+  cairo_get_matrix(impl_->cr, &m);
+  const double k = std::hypot(m.xx, m.yx) * unitsPerPixel * f;  // frame pixels per sprite pixel
+  Rgba8 tt = detail::ToRgba8(tint);
+  tt.a = 255;
+  int w = 0, h = 0;
+  if (sprite.isVector()) {
+    w = static_cast<int>(std::clamp(std::lround(nat.x * k), 1L, 4096L));
+    h = static_cast<int>(std::clamp(std::lround(nat.y * k), 1L, 4096L));
+  }
+  auto* surface = static_cast<cairo_surface_t*>(sprite.Raster(w, h, tt));
+  if (!surface) return;
+  w = cairo_image_surface_get_width(surface);
+  h = cairo_image_surface_get_height(surface);
+  const float su[4] = {0, border.x / nat.x, 1 - border.z / nat.x, 1};
+  const float sv[4] = {0, border.w / nat.y, 1 - border.y / nat.y, 1};
+  const float dx[4] = {dest.x, dest.x + l, dest.xMax() - r, dest.xMax()};
+  const float dy[4] = {dest.y, dest.y + t, dest.yMax() - b, dest.yMax()};
+  // Cells meet on whole frame pixels without antialiased clip edges, so no seams show.
+  const cairo_antialias_t aa = cairo_get_antialias(impl_->cr);
+  cairo_set_antialias(impl_->cr, CAIRO_ANTIALIAS_NONE);
+  for (int j = 0; j < 3; ++j) {
+    for (int i = 0; i < 3; ++i) {
+      const Rect cell{dx[i], dy[j], dx[i + 1] - dx[i], dy[j + 1] - dy[j]};
+      const Rect uv{su[i], sv[j], su[i + 1] - su[i], sv[j + 1] - sv[j]};
+      if (cell.width <= 0 || cell.height <= 0 || uv.width <= 0 || uv.height <= 0) continue;
+      impl_->PaintSurface(surface, w, h, cell, alpha, false, false, &uv);
+    }
+  }
+  cairo_set_antialias(impl_->cr, aa);
+}
+
 void Painter::DrawTexture(const Texture& texture, const Rect& dest, const Rect& uv, Color tint) {
   if (texture.empty()) return;
   auto* surface = static_cast<cairo_surface_t*>(texture.native());

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <utility>
 #include <cstdlib>
 #include <list>
@@ -153,6 +154,14 @@ SpritePtr Sprite::FromSvgText(std::string_view svg, std::string name, std::strin
   }
   SpritePtr s(new Sprite());
   s->impl_->svg = handle;
+  // Nine-slice borders travel with the file: <svg data-border="left bottom right top">.
+  const std::string_view head = svg.substr(0, std::min<size_t>(svg.size(), 1024));
+  if (const size_t at = head.find("data-border=\""); at != std::string_view::npos) {
+    float v[4] = {0, 0, 0, 0};
+    const std::string text(head.substr(at + 13, head.find('"', at + 13) - (at + 13)));
+    if (std::sscanf(text.c_str(), "%f %f %f %f", &v[0], &v[1], &v[2], &v[3]) == 4)
+      s->border = {std::max(0.0f, v[0]), std::max(0.0f, v[1]), std::max(0.0f, v[2]), std::max(0.0f, v[3])};
+  }
   s->name_ = std::move(name);
   s->pixelSize_ = {static_cast<float>(w), static_cast<float>(h)};
   return s;

@@ -57,7 +57,9 @@ void Image::Paint(Painter& p, const Rect& rIn) {
       }
     }
   }
-  if (s)
+  if (s && type == ImageType::Sliced && (s->border.x + s->border.y + s->border.z + s->border.w) > 0)
+    p.DrawSpriteSliced(*s, r, s->border, 1.0f, c);
+  else if (s)
     p.DrawSprite(*s, r, c);
   else
     p.FillRoundedRect(r, cornerRadius, c);

@@ -90,6 +90,11 @@ class Painter {
   /// multiplies the colours.
   void DrawSprite(Sprite& sprite, const Rect& dest, Color tint = Color::White(), bool flipX = false,
                   bool flipY = false);
+  /// Nine-slice drawing: the sprite's corners keep their size (`border` in sprite pixels:
+  /// left, bottom, right, top), its edges and centre stretch to fill `dest`. `unitsPerPixel`
+  /// maps sprite pixels to user units (borders shrink when `dest` is too small for them).
+  void DrawSpriteSliced(Sprite& sprite, const Rect& dest, Vec4 border, float unitsPerPixel = 1.0f,
+                        Color tint = Color::White());
   /// Draws the `uv` part of the texture (0..1, v down) into `dest`.
   void DrawTexture(const Texture& texture, const Rect& dest, const Rect& uv = {0, 0, 1, 1},
                    Color tint = Color::White());

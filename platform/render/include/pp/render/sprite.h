@@ -71,6 +71,8 @@ class Sprite {
   float pixelsPerUnit = 100.0f;
   /// Pivot in 0..1 of the sprite's size, (0, 0) the bottom-left corner.
   Vec2 pivot{0.5f, 0.5f};
+  /// Nine-slice borders in natural pixels (x left, y bottom, z right, w top); zero: none.
+  Vec4 border{};
   /// Size in world units at scale 1.
   Vec2 worldSize() const { return pixelSize_ / pixelsPerUnit; }
 

@@ -58,7 +58,8 @@ class Graphic : public Behaviour {
   Color drawColor() const { return color * stateTint; }
 };
 
-enum class ImageType { Simple, Filled };
+/// Sliced: nine-slice with the sprite's border (sprite pixels = canvas units).
+enum class ImageType { Simple, Sliced, Filled };
 enum class FillMethod { Horizontal, Vertical, Radial360 };
 /// Where a radial fill starts.
 enum class FillOrigin { Bottom, Right, Top, Left };
