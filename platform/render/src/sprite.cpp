@@ -156,10 +156,13 @@ SpritePtr Sprite::FromSvgText(std::string_view svg, std::string name, std::strin
   s->impl_->svg = handle;
   // Nine-slice borders travel with the file: <svg data-border="left bottom right top">.
   const std::string_view head = svg.substr(0, std::min<size_t>(svg.size(), 1024));
-  if (const size_t at = head.find("data-border=\""); at != std::string_view::npos) {
+  if (const size_t at = head.find("data-border="); at != std::string_view::npos && at + 13 < head.size()) {
+    const char quote = head[at + 12];  // either quote style
+    const size_t end = head.find(quote, at + 13);
     float v[4] = {0, 0, 0, 0};
-    const std::string text(head.substr(at + 13, head.find('"', at + 13) - (at + 13)));
-    if (std::sscanf(text.c_str(), "%f %f %f %f", &v[0], &v[1], &v[2], &v[3]) == 4)
+    const std::string text(head.substr(at + 13, end == std::string_view::npos ? 0 : end - (at + 13)));
+    if ((quote == '"' || quote == '\'') &&
+        std::sscanf(text.c_str(), "%f %f %f %f", &v[0], &v[1], &v[2], &v[3]) == 4)
       s->border = {std::max(0.0f, v[0]), std::max(0.0f, v[1]), std::max(0.0f, v[2]), std::max(0.0f, v[3])};
   }
   s->name_ = std::move(name);

@@ -7,6 +7,8 @@
 #include "pp/core/log.h"
 #include "pp/core/world.h"
 #include "pp/render/camera.h"
+#include "pp/render/frame.h"
+#include "pp/render/painter.h"
 #include "pp/render/particles.h"
 #include "pp/render/render_system.h"
 #include "pp/render/renderer.h"
@@ -273,6 +275,53 @@ TEST(Presenter, HeadlessWritesEveryNthFrameAndTurnsForPortrait) {
   EXPECT_EQ(img->width(), 720);
   EXPECT_EQ(img->height(), 1280);
   std::filesystem::remove_all(dir);
+}
+
+TEST(Sprites, NineSliceKeepsBordersAndReadsThemFromTheFile) {
+  // A 100x100 sprite: a red 20 px frame around blue, borders declared on the root element.
+  const char* svg =
+      "<svg data-border='20 20 20 20' xmlns='http://www.w3.org/2000/svg' width='100' height='100'>"
+      "<rect width='100' height='100' fill='#ff0000'/><rect x='20' y='20' width='60' height='60' fill='#0000ff'/></svg>";
+  auto sprite = Sprite::FromSvgText(svg, "frame");
+  ASSERT_NE(sprite, nullptr);
+  EXPECT_EQ(sprite->border, (Vec4{20, 20, 20, 20}));
+  FrameBuffer f(500, 300);
+  Painter p(f);
+  p.Clear(Color::White());
+  p.DrawSpriteSliced(*sprite, {50, 50, 400, 200}, sprite->border);
+  EXPECT_EQ(f.At(60, 150), (Rgba8{255, 0, 0, 255}));   // left border: 20 px wide whatever the width
+  EXPECT_EQ(f.At(80, 150), (Rgba8{0, 0, 255, 255}));   // a plain stretch would still be red here
+  EXPECT_EQ(f.At(440, 150), (Rgba8{255, 0, 0, 255}));
+  EXPECT_EQ(f.At(420, 150), (Rgba8{0, 0, 255, 255}));
+  EXPECT_EQ(f.At(250, 60), (Rgba8{255, 0, 0, 255}));
+  EXPECT_EQ(f.At(250, 80), (Rgba8{0, 0, 255, 255}));
+  EXPECT_EQ(f.At(30, 150), (Rgba8{255, 255, 255, 255}));
+  // Too small for its borders: they shrink together and stay symmetric.
+  p.Clear(Color::White());
+  p.DrawSpriteSliced(*sprite, {0, 0, 20, 20}, sprite->border);
+  EXPECT_EQ(f.At(2, 10), (Rgba8{255, 0, 0, 255}));
+  EXPECT_EQ(f.At(17, 10), (Rgba8{255, 0, 0, 255}));
+}
+
+TEST(Render, WorldTextIsDrawnAroundItsObject) {
+  Scene s;
+  Object& o = s.world.CreateObject("label");
+  o.transform().SetPosition({-2, 1, 0});
+  auto& t = o.AddComponent<TextRenderer>();
+  t.text = "Hi!";
+  t.style.size = 0.8f;  // world units
+  t.style.color = Color::Black();
+  const FrameBuffer& f = s.Frame();
+  const Vec2 c = s.ToScreen({-2, 1, 0});
+  int ink = 0, far = 0;
+  for (int dy = -60; dy <= 60; ++dy)
+    for (int dx = -90; dx <= 90; ++dx) {
+      const Rgba8 px = f.At(static_cast<int>(c.x) + dx, f.height() - 1 - static_cast<int>(c.y) + dy);
+      if (px.r < 100) ++((std::abs(dx) < 70 && std::abs(dy) < 45) ? ink : far);
+    }
+  EXPECT_GT(ink, 200);
+  EXPECT_EQ(far, 0) << "centred on the object, about 0.8 units tall";
+  EXPECT_EQ(t.layout().MissingGlyphs(), 0);
 }
 
 TEST(Sprites, BadFilesAreRefusedWithAClearError) {
