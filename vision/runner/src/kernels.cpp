@@ -153,7 +153,8 @@ std::vector<uint8_t> Densify(const TensorDef& t) {
   const size_t elem = TensorTypeSize(t.type);
   const size_t valueCount = t.dataSize / elem;
   std::vector<uint8_t> out(t.elementCount * elem, 0);
-  std::vector<int> c(levels, 0), o(n, 0);
+  // 64-bit: hostile block sizes and indices must not overflow before the range check.
+  std::vector<int64_t> c(levels, 0), o(n, 0);
   size_t next = 0;
   // Depth-first walk; `p` is the position in the parent level.
   std::function<void(size_t, size_t)> walk = [&](size_t L, size_t p) {
@@ -162,6 +163,7 @@ std::vector<uint8_t> Densify(const TensorDef& t) {
       for (size_t k = n; k < levels; ++k) {
         const size_t b = static_cast<size_t>(sp.traversalOrder[k]) - n;
         const size_t d = static_cast<size_t>(sp.blockMap[b]);
+        if (o[d] < 0 || o[d] >= t.shape[d]) throw ModelError(what + ": index outside the dense shape");
         o[d] = o[d] * blockSize[b] + c[k];
       }
       size_t pos = 0;
