@@ -5,6 +5,7 @@
 #include "pp/core/log.h"
 #include "pp/core/object.h"
 #include "pp/core/world.h"
+#include "pp/render/renderer.h"
 #include "pp/navigation/scene_leave.h"
 #include "pp/audio/audio_system.h"
 
@@ -30,6 +31,18 @@ void FadeOutPanel::OnUpdate() {
   const float target = fadeOut_ ? 0.0f : 1.0f;
   const float step = fadeSeconds > 0.0f ? time().unscaledDeltaTime() / fadeSeconds : 1.0f;
   alpha_ = alpha_ < target ? std::min(target, alpha_ + step) : std::max(target, alpha_ - step);
+  Apply();
+}
+
+void FadeOutPanel::OnEnable() { Apply(); }
+
+void FadeOutPanel::Apply() {
+  std::vector<SpriteRenderer*> sprites;
+  object().GetComponentsInChildren(sprites);
+  for (SpriteRenderer* s : sprites) s->color.a = alpha_;
+  std::vector<TextRenderer*> texts;
+  object().GetComponentsInChildren(texts);
+  for (TextRenderer* t : texts) t->style.color.a = alpha_;
 }
 
 // ----- UIManagerMiniGame ----------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include "pp/core/world.h"
 #include "pp/l10n/localization.h"
 #include "pp/navigation/fade_panel.h"
+#include "pp/navigation/mini_game_ui.h"
 #include "pp/navigation/music.h"
 #include "pp/navigation/scene_controllers.h"
 #include "pp/navigation/scene_leave.h"
@@ -372,7 +373,11 @@ void BuildGamePlaceholder(World& w) {
   MusicFaderObject(w);
   const GameInfo& g = GameBySceneName(w.activeSceneName());
   MakeCamera(w, Color::Hex(g.background));
-  auto& ui = w.CreateObject("GameUI").AddComponent<UIManagerMiniGame>();
+  // The shared in-game UI (fade, speech bubble, lost-tracking panel); no score or timer yet.
+  MiniGameUiOptions uiOptions;
+  uiOptions.showScore = false;
+  uiOptions.showTimer = false;
+  auto& ui = BuildMiniGameUi(w, uiOptions);
   MakeSprite(w, "Card", "panel.svg", {0, 0.45f}, {5.0f, 6.9f}, 0);
   auto& icon = MakeSprite(w, "GameIcon", g.icon, {0, 1.5f}, {3.2f, 3.2f}, 2);
   icon.object().AddComponent<Bob>().height = 0.15f;
@@ -387,7 +392,6 @@ void BuildGamePlaceholder(World& w) {
   bob.period = 0.9f;
   MakeButton(w, "BackButton", RoundButton("round_blue.svg", "icon_home.svg", 1.15f), {-2.05f, 4.15f},
              On(ui, &UIManagerMiniGame::GoBackToMetaScene));
-  ui.fadePanel.Reset(&Fade(w));
 }
 
 /// The graph screen's leave path: fade without music, then the menu.

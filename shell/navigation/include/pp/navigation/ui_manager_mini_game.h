@@ -19,7 +19,8 @@
 namespace pp {
 
 /// A panel driven by the boolean "FadeOut": false fades it in, true fades it out (it stays
-/// active, fully transparent, until shown again). Used for the lost-tracking panel.
+/// active, fully transparent, until shown again). Used for the lost-tracking panel: the alpha
+/// goes to every sprite and text below it.
 class FadeOutPanel final : public Behaviour {
  public:
   float fadeSeconds = 0.3f;
@@ -29,9 +30,11 @@ class FadeOutPanel final : public Behaviour {
   /// 0 .. 1.
   float alpha() const { return alpha_; }
 
+  void OnEnable() override;
   void OnUpdate() override;
 
  private:
+  void Apply();
   bool fadeOut_ = true;
   float alpha_ = 0.0f;
 };
