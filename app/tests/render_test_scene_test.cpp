@@ -3,6 +3,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "pp/input/input.h"
 #include "pp/render/camera.h"
@@ -11,6 +13,7 @@
 #include "pp/testsupport/shared_data.h"
 #include "pp/ui/ui_system.h"
 #include "render_test_scene.h"
+#include "xvfb.h"
 
 namespace pp::app {
 namespace {
@@ -83,6 +86,23 @@ TEST(RenderTestScene, HeadlessRunWritesScreenshots) {
   EXPECT_EQ(img->height(), 720);
   EXPECT_TRUE(std::filesystem::exists(dir / "out" / "frame_000002.png"));
   EXPECT_FALSE(std::filesystem::exists(dir / "out" / "frame_000003.png"));
+  std::filesystem::remove_all(dir);
+}
+
+TEST(RenderTestScene, OpensInAWindow) {
+  testing::XvfbDisplay display;
+  if (!display.isX()) GTEST_SKIP() << "no Xvfb: the window path needs an X server";
+  const auto dir = testsupport::MakeTempFolder("render-test-window");
+  // Without --headless and with a display the game opens its window; it writes the same
+  // screenshots from there.
+  const std::string cmd = std::string(PP_APP_EXE) + " --scene render_test --frames 3 --screenshot-dir " +
+                          (dir / "out").string() + " --data-dir " + (dir / "data").string() + " > " +
+                          (dir / "log.txt").string() + " 2>&1";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  std::string log;
+  if (auto text = std::ifstream(dir / "log.txt")) log.assign(std::istreambuf_iterator<char>(text), {});
+  EXPECT_EQ(log.find("running headless"), std::string::npos) << log;
+  EXPECT_TRUE(std::filesystem::exists(dir / "out" / "frame_000003.png")) << log;
   std::filesystem::remove_all(dir);
 }
 
