@@ -41,9 +41,8 @@ class MoveNetDebugOverlay : public Behaviour {
     }
     if (auto* t = status.get()) {
       char buf[160];
-      std::snprintf(buf, sizeof buf, "%.1f fps   inferences %llu   threshold %s", meter ? meter->displayValue : 0.0f,
-                    d ? d->inferenceCount() : 0ULL,
-                    vision::MoveNetSinglePoseSample::FormatThreshold(d ? d->threshold : 0.0f).c_str());
+      std::snprintf(buf, sizeof buf, "%.1f fps   inferences %llu", meter ? meter->displayValue : 0.0f,
+                    d ? d->inferenceCount() : 0ULL);
       t->text = d && d->moveNet ? buf : "no model: put movenet_single_pose_lightning_ptq.tflite in the model folder";
     }
   }
@@ -86,6 +85,28 @@ void RegisterMoveNetDebugScene(World& world) {
     auto& text = textObj.AddComponent<ui::Text>("", 30.0f);
     text.color = Color::White();
     text.alignment = ui::TextAnchor::UpperLeft;
+
+    // Threshold slider (0..1) on the right, with its value shown above it ("N2").
+    auto& track = ui::CreateRect(canvasObj, "Threshold", {1.0f, 0.5f}, {-150.0f, 0.0f}, {240.0f, 36.0f});
+    track.object().AddComponent<ui::Image>().color = Color::Hex(0x3a3d52);
+    auto& area = ui::CreateStretched(track.object(), "Handle Area");
+    auto& fill = ui::CreateStretched(area.object(), "Fill");
+    fill.object().AddComponent<ui::Image>().color = Color::Hex(0x06d6a0);
+    auto& handle = ui::CreateRect(area.object(), "Handle", {0.0f, 0.5f}, {0.0f, 0.0f}, {28.0f, 48.0f});
+    handle.object().AddComponent<ui::Image>().color = Color::Hex(0xffd166);
+    auto& slider = track.object().AddComponent<ui::Slider>();
+    slider.fillRect.Reset(&fill);
+    slider.handleRect.Reset(&handle);
+    slider.SetValueWithoutNotify(driver.threshold);
+    auto& label = ui::CreateRect(canvasObj, "Threshold Text", {1.0f, 0.5f}, {-150.0f, 50.0f}, {240.0f, 40.0f});
+    auto& labelText = label.object().AddComponent<ui::Text>("", 28.0f);
+    labelText.color = Color::White();
+    Ref<ui::Slider> sliderRef(&slider);
+    Ref<ui::Text> labelRef(&labelText);
+    driver.thresholdVal = [sliderRef, &driver] { return sliderRef ? sliderRef->value() : driver.threshold; };
+    driver.threshsholdText = [labelRef](const std::string& v) {
+      if (labelRef) labelRef->text = "threshold " + v;
+    };
 
     auto& overlay = pose.AddComponent<MoveNetDebugOverlay>();
     overlay.driver.Reset(&driver);
