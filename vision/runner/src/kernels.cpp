@@ -146,14 +146,35 @@ std::vector<uint8_t> Densify(const TensorDef& t) {
       if (static_cast<size_t>(sp.traversalOrder[L]) == n + j) blockSize[j] = sp.levels[L].denseSize;
     if (blockSize[j] < 1) throw ModelError(what + ": bad block size");
   }
-  for (size_t L = 0; L < levels; ++L)
-    if (!sp.levels[L].csr && (sp.levels[L].denseSize < 0 || sp.levels[L].denseSize > (1 << 24)))
-      throw ModelError(what + ": bad dense size");
+  // The size every level must have: a plain dimension its extent (divided by its block size
+  // when blocked), a block level its block size. DENSE levels must say exactly that, and CSR
+  // indices must stay below it, so the walk never leaves the tensor nor runs longer than it.
+  std::vector<int> levelSize(levels, 0);
+  for (size_t L = 0; L < levels; ++L) {
+    const size_t d = static_cast<size_t>(sp.traversalOrder[L]);
+    if (d < n) {
+      int size = t.shape[d];
+      for (size_t b = 0; b < blocks; ++b)
+        if (static_cast<size_t>(sp.blockMap[b]) == d) {
+          if (size % blockSize[b] != 0) throw ModelError(what + ": block size does not divide the dimension");
+          size /= blockSize[b];
+        }
+      levelSize[L] = size;
+    } else {
+      if (sp.levels[L].csr) throw ModelError(what + ": block levels must be dense");
+      levelSize[L] = blockSize[d - n];
+    }
+    if (!sp.levels[L].csr && sp.levels[L].denseSize != levelSize[L])
+      throw ModelError(what + ": dense size " + std::to_string(sp.levels[L].denseSize) + " at level " +
+                       std::to_string(L) + " does not match the shape");
+    for (int32_t idx : sp.levels[L].indices)
+      if (idx < 0 || idx >= levelSize[L]) throw ModelError(what + ": index outside the dense shape");
+  }
 
   const size_t elem = TensorTypeSize(t.type);
   const size_t valueCount = t.dataSize / elem;
   std::vector<uint8_t> out(t.elementCount * elem, 0);
-  // 64-bit: hostile block sizes and indices must not overflow before the range check.
+  // 64-bit, and checked again at each step, though the level sizes above already bound them.
   std::vector<int64_t> c(levels, 0), o(n, 0);
   size_t next = 0;
   // Depth-first walk; `p` is the position in the parent level.
