@@ -634,9 +634,12 @@ void Interpreter::Impl::Plan() {
                        std::to_string(static_cast<int>(st)) + ")");
     for (auto& [t, id] : external) seg.externals.push_back({id, graph.buffer(t)});
     st = xnn_setup_runtime(seg.runtime, seg.externals.size(), seg.externals.data());
-    if (st != xnn_status_success)
+    if (st != xnn_status_success) {
+      xnn_delete_runtime(seg.runtime);
+      seg.runtime = nullptr;
       throw ModelError(graph.describeOp(seg.firstOp) + ": XNNPACK setup failed (status " +
                        std::to_string(static_cast<int>(st)) + ")");
+    }
     Step s;
     s.xnn = true;
     s.segment = segments.size();
