@@ -21,10 +21,10 @@ using AlignedBytes = std::unique_ptr<uint8_t[], AlignedFree>;
 AlignedBytes AllocateAligned(size_t size);
 
 struct Slot {
-  AlignedBytes owned;                 // constant copy or runtime buffer
+  AlignedBytes owned;                 // constant data (aligned copy or expansion)
+  AlignedBytes runtime;               // buffer of a tensor that lives outside XNNPACK
   const uint8_t* constant = nullptr;  // set for constant tensors
-  uint8_t* buffer = nullptr;          // set for runtime tensors that live outside XNNPACK
-  bool produced = false;              // written by an operator or fed as a graph input
+  uint8_t* buffer = nullptr;          // set once `runtime` is allocated
 };
 
 class Graph {

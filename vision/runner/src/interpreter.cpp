@@ -687,7 +687,12 @@ void Interpreter::AllocateTensors() {
   if (m.options.threads > 1 && !m.pool) m.pool = pthreadpool_create(static_cast<size_t>(m.options.threads));
   m.Plan();
   for (size_t k = 0; k < m.inputs.size(); ++k) m.inputs[k].data_ = m.graph.buffer(m.graph.model.inputs[k]);
-  for (size_t k = 0; k < m.outputs.size(); ++k) m.outputs[k].data_ = m.graph.buffer(m.graph.model.outputs[k]);
+  for (size_t k = 0; k < m.outputs.size(); ++k) {
+    const int t = m.graph.model.outputs[k];
+    m.outputs[k].data_ = m.graph.buffer(t);
+    // A constant output (legal, if odd) is handed out as a copy.
+    if (m.graph.isConstant(t)) std::memcpy(m.outputs[k].data_, m.graph.constData(t), m.outputs[k].byteSize());
+  }
   m.allocated = true;
 }
 

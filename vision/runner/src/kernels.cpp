@@ -25,8 +25,8 @@ AlignedBytes AllocateAligned(size_t size) {
 uint8_t* Graph::buffer(int t) {
   Slot& s = slots[static_cast<size_t>(t)];
   if (!s.buffer) {
-    s.owned = AllocateAligned(def(t).elementCount * TensorTypeSize(def(t).type));
-    s.buffer = s.owned.get();
+    s.runtime = AllocateAligned(def(t).elementCount * TensorTypeSize(def(t).type));
+    s.buffer = s.runtime.get();
   }
   return s.buffer;
 }

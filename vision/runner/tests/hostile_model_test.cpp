@@ -114,6 +114,16 @@ TEST(TinyModels, SparseOneByOneConvolutionMatchesADirectSum) {
   }
 }
 
+TEST(TinyModels, AConstantOutputIsHandedOutAsACopy) {
+  TinyModel m = ConvModel();
+  m.outputs = {3, 1};  // the result and the weights
+  Interpreter interpreter(BuildModel(m));
+  interpreter.AllocateTensors();
+  interpreter.Invoke();
+  const auto w = interpreter.Output(1).As<float>();
+  EXPECT_EQ(std::vector<float>(w.begin(), w.end()), (std::vector<float>{1, 0, 0, 1, 1, 1}));
+}
+
 TEST(TinyModels, GpuDelegateRequestWarnsOnceAndRunsOnTheCpu) {
   LogCapture capture;
   Interpreter first(BuildModel(AddModel()), {.useGpuDelegate = true});
