@@ -138,6 +138,10 @@ std::vector<uint8_t> Densify(const TensorDef& t) {
       throw ModelError(what + ": traversal_order is not a permutation");
     seen[static_cast<size_t>(v)] = true;
   }
+  // The first n levels walk the dense dimensions, the rest the blocks.
+  for (size_t k = 0; k < levels; ++k)
+    if ((static_cast<size_t>(sp.traversalOrder[k]) < n) != (k < n))
+      throw ModelError(what + ": traversal_order mixes dimensions and blocks");
   for (int d : sp.blockMap)
     if (d < 0 || static_cast<size_t>(d) >= n) throw ModelError(what + ": block_map out of range");
   std::vector<int> blockSize(blocks, 1);
