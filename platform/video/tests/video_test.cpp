@@ -163,6 +163,23 @@ TEST_F(PlayerFixture, PlaysEveryFrameOnceInThirteenSeconds) {
   RunFor(1.0);
   EXPECT_EQ(player->framesPresented(), 65u);
   EXPECT_EQ(player->frame(), 64);
+
+  // Play after the end starts over; Pause holds the frame; Stop goes back to the start.
+  player->Play();
+  EXPECT_EQ(player->frame(), 0);
+  RunFor(1.0);
+  EXPECT_EQ(player->frame(), 5);
+  player->Pause();
+  RunFor(1.0);
+  EXPECT_EQ(player->frame(), 5);
+  player->Play();
+  RunFor(0.2);
+  EXPECT_EQ(player->frame(), 6);
+  player->Stop();
+  EXPECT_FALSE(player->isPlaying());
+  player->Play();
+  EXPECT_EQ(player->frame(), 0);
+  EXPECT_DOUBLE_EQ(player->time(), 0.0);
 }
 
 TEST_F(PlayerFixture, LoopsAndFollowsTheChosenClock) {

@@ -135,6 +135,25 @@ TEST(MoveNetPhotos, PicturesWithoutAPersonHaveLowConfidence) {
   EXPECT_LT(Estimate(net, table).meanConfidence(), 0.3f);
 }
 
+TEST(MoveNetPhotos, InlineAndWorkerFormsAgree) {
+  PP_REQUIRE_SHARED_FILE(model, kModel);
+  PP_REQUIRE_SHARED_FILE(photo, "media/tfex_tree_pose_one_leg.jpeg");
+  MoveNet net(model.string());
+  RenderTexture rt;
+  rt.Assign(*LoadImageFile(photo));
+  net.Invoke(rt);
+  const auto inlineResults = net.GetResults();
+  const std::vector<KeypointResult> expected(inlineResults.begin(), inlineResults.end());
+  EXPECT_EQ(net.InvokeAsync(rt).get(), expected);
+  std::vector<KeypointResult> prepared(17);
+  net.PrepareInput(rt);
+  net.RunPrepared(prepared);
+  EXPECT_EQ(prepared, expected);
+  // The raw rows decode as (y, x, score).
+  EXPECT_EQ(net.outputs0()[0], expected[0].y);
+  EXPECT_EQ(net.outputs0()[1], expected[0].x);
+}
+
 TEST(MoveNetPhotos, WrongFilesAreRefused) {
   PP_REQUIRE_SHARED_FILE(photo, "media/coral_squat.bmp");
   EXPECT_THROW(MoveNet("/nonexistent/movenet.tflite"), FileError);
