@@ -91,8 +91,8 @@ void BM_SdlPresent(benchmark::State& state, const char* renderer) {
   for (auto _ : state) window->Present(frame);
   state.SetLabel(window->rendererName() + " " + std::to_string(screen.width) + "x" + std::to_string(screen.height));
 }
-BENCHMARK_CAPTURE(BM_SdlPresent, auto, "auto")->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK_CAPTURE(BM_SdlPresent, software, "software")->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_CAPTURE(BM_SdlPresent, surface, "surface")->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_CAPTURE(BM_SdlPresent, accelerated, "accelerated")->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 }  // namespace pp

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstring>
 #include <mutex>
 
 #include "pp/core/log.h"
@@ -62,7 +63,7 @@ Key MapKey(SDL_Keycode k) {
 struct SdlWindowPresenter::Impl {
   Options options;
   SDL_Window* window = nullptr;
-  SDL_Renderer* renderer = nullptr;
+  SDL_Renderer* renderer = nullptr;  // null: frames go straight into the window surface
   SDL_Texture* texture = nullptr;
   int textureW = 0, textureH = 0;
   bool portrait = false;
@@ -75,10 +76,19 @@ struct SdlWindowPresenter::Impl {
     if (window) ReleaseVideo();
   }
   /// Window pixels to screen points (origin bottom-left).
+  Vec2i OutputSize() const {
+    int w = 0, h = 0;
+    if (renderer)
+      SDL_GetRendererOutputSize(renderer, &w, &h);
+    else
+      SDL_GetWindowSizeInPixels(window, &w, &h);
+    return {std::max(1, w), std::max(1, h)};
+  }
   Vec2 ToScreen(int x, int y) const {
-    int ww = 1, wh = 1, ow = 1, oh = 1;
+    int ww = 1, wh = 1;
     SDL_GetWindowSize(window, &ww, &wh);
-    SDL_GetRendererOutputSize(renderer, &ow, &oh);
+    const Vec2i out = OutputSize();
+    const int ow = out.x, oh = out.y;
     const float sx = static_cast<float>(ow) / std::max(1, ww), sy = static_cast<float>(oh) / std::max(1, wh);
     return {x * sx, oh - y * sy};
   }
@@ -113,10 +123,12 @@ std::unique_ptr<SdlWindowPresenter> SdlWindowPresenter::Create(const Options& op
     ReleaseVideo();
     return nullptr;
   }
-  const Uint32 vsync = options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
-  if (options.renderer != "software") impl->renderer = SDL_CreateRenderer(impl->window, -1, SDL_RENDERER_ACCELERATED | vsync);
-  if (!impl->renderer) impl->renderer = SDL_CreateRenderer(impl->window, -1, SDL_RENDERER_SOFTWARE);
-  if (!impl->renderer) {
+  if (options.renderer == "accelerated") {
+    const Uint32 vsync = options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
+    impl->renderer = SDL_CreateRenderer(impl->window, -1, SDL_RENDERER_ACCELERATED | vsync);
+    if (!impl->renderer) log::Warning("window: no accelerated renderer (", SDL_GetError(), "); copying frames instead");
+  }
+  if (!impl->renderer && !SDL_GetWindowSurface(impl->window)) {
     if (error) *error = std::string("cannot draw into the window: ") + SDL_GetError();
     return nullptr;  // Impl's destructor closes the window
   }
@@ -144,15 +156,41 @@ void SdlWindowPresenter::Prepare(Screen& screen) {
   screen.height = size.y;
 }
 
-Vec2i SdlWindowPresenter::outputSize() const {
-  int w = 0, h = 0;
-  SDL_GetRendererOutputSize(impl_->renderer, &w, &h);
-  return {std::max(1, w), std::max(1, h)};
-}
+Vec2i SdlWindowPresenter::outputSize() const { return impl_->OutputSize(); }
 
 void SdlWindowPresenter::Present(const FrameBuffer& frame) {
   ++presented_;
   Impl& d = *impl_;
+  if (!d.renderer) {
+    // The frame is drawn at the window's size: one copy into the window, then out to the
+    // screen. Around a resize the sizes can differ for a frame; that one is scaled.
+    SDL_Surface* target = SDL_GetWindowSurface(d.window);
+    if (!target) {
+      log::Error("window: no window surface: ", SDL_GetError());
+      return;
+    }
+    const bool direct = target->w == frame.width() && target->h == frame.height() &&
+                        (target->format->format == SDL_PIXELFORMAT_RGB888 ||
+                         target->format->format == SDL_PIXELFORMAT_ARGB8888);
+    if (direct) {
+      SDL_LockSurface(target);
+      for (int y = 0; y < frame.height(); ++y)
+        std::memcpy(static_cast<uint8_t*>(target->pixels) + static_cast<size_t>(y) * target->pitch,
+                    frame.data() + static_cast<size_t>(y) * frame.stride(), static_cast<size_t>(frame.width()) * 4);
+      SDL_UnlockSurface(target);
+    } else {
+      SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(frame.data()), frame.width(),
+                                                            frame.height(), 32, frame.stride(), SDL_PIXELFORMAT_ARGB8888);
+      if (src) {
+        SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_NONE);
+        SDL_BlitScaled(src, nullptr, target, nullptr);
+        SDL_FreeSurface(src);
+      }
+    }
+    SDL_UpdateWindowSurface(d.window);
+    if (d.screenshots) d.screenshots->Present(frame);
+    return;
+  }
   if (!d.texture || d.textureW != frame.width() || d.textureH != frame.height()) {
     if (d.texture) SDL_DestroyTexture(d.texture);
     d.texture = SDL_CreateTexture(d.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, frame.width(),
@@ -239,6 +277,7 @@ void SdlWindowPresenter::PollEvents(InputSystem& input) {
 }
 
 std::string SdlWindowPresenter::rendererName() const {
+  if (!impl_->renderer) return "window surface";
   SDL_RendererInfo info;
   if (SDL_GetRendererInfo(impl_->renderer, &info) != 0) return {};
   return info.name ? info.name : "";
@@ -247,6 +286,15 @@ std::string SdlWindowPresenter::rendererName() const {
 Image SdlWindowPresenter::ReadBack() const {
   const Vec2i size = outputSize();
   Image img(size.x, size.y);
+  if (!impl_->renderer) {
+    SDL_Surface* s = SDL_GetWindowSurface(impl_->window);
+    if (!s || SDL_ConvertPixels(s->w, s->h, s->format->format, s->pixels, s->pitch, SDL_PIXELFORMAT_ABGR8888,
+                                img.data(), static_cast<int>(img.stride())) != 0)
+      return {};
+    for (int y = 0; y < img.height(); ++y)
+      for (int x = 0; x < img.width(); ++x) img.row(y)[x * 4 + 3] = 255;  // the window is opaque
+    return img;
+  }
   if (SDL_RenderReadPixels(impl_->renderer, nullptr, SDL_PIXELFORMAT_ABGR8888, img.data(), static_cast<int>(img.stride())) != 0)
     return {};
   return img;

@@ -15,7 +15,6 @@ TEST(SdlWindow, ShowsFramesTurnsForPortraitAndReportsInput) {
   testing::XvfbDisplay display;
   std::string error;
   SdlWindowPresenter::Options options;
-  options.renderer = "software";
   auto window = SdlWindowPresenter::Create(options, &error);
   ASSERT_NE(window, nullptr) << error << " (display " << display.name() << ")";
 

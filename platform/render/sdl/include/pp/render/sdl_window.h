@@ -19,8 +19,10 @@ class SdlWindowPresenter : public Presenter {
     /// Landscape size; portrait uses the same sides turned.
     int width = 1280;
     int height = 720;
-    /// "auto" (the platform's accelerated renderer when there is one) or "software".
-    std::string renderer = "auto";
+    /// "surface" (default; "auto" and "software" mean the same): frames, drawn at the
+    /// window's size, are copied straight into the window. "accelerated": through the
+    /// platform's accelerated 2D renderer (scales frames of another size on the GPU).
+    std::string renderer = "surface";
     bool vsync = false;
     std::filesystem::path screenshotDir;  // empty: none
     int screenshotEvery = 1;
@@ -38,7 +40,7 @@ class SdlWindowPresenter : public Presenter {
   /// The window's size in pixels (as the frame is drawn).
   Vec2i outputSize() const;
   int presentedFrames() const { return presented_; }
-  /// Name of the renderer in use (e.g. "software", "opengl").
+  /// Name of the path in use ("window surface", or the renderer's, e.g. "opengl").
   std::string rendererName() const;
   /// The last presented image read back from the window (for tests).
   Image ReadBack() const;
