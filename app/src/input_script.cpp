@@ -222,11 +222,17 @@ void InputScriptRunner::Step(World& world) {
         break;
       case ScriptAction::Kind::Tap: {
         std::optional<Vec2> p = hooks_.locate ? hooks_.locate(world, a.text) : std::nullopt;
-        ++next_;
         if (!p) {
+          // Like a person, wait for the object to appear (a fade to end, a button to show).
+          if (tapDeadline_ < 0.0) tapDeadline_ = now + kTapWaitSeconds;
+          if (now + 1e-9 < tapDeadline_) return;
+          tapDeadline_ = -1.0;
+          ++next_;
           Fail(a, "no tappable object named '" + a.text + "' in scene '" + world.activeSceneName() + "'");
           continue;
         }
+        tapDeadline_ = -1.0;
+        ++next_;
         if (hooks_.touchDown) hooks_.touchDown(world, *p);
         tapPoint_ = *p;
         tapUpPending_ = true;

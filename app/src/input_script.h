@@ -67,6 +67,8 @@ class InputScriptRunner {
 
   /// Seconds a scripted tap holds the finger down.
   static constexpr double kTapHoldSeconds = 0.1;
+  /// Longest wait for an object to become tappable (shown, interactable, no fade over it).
+  static constexpr double kTapWaitSeconds = 5.0;
 
   InputScriptRunner(InputScript script, Hooks hooks);
 
@@ -85,6 +87,7 @@ class InputScriptRunner {
   double waitUntil_ = -1.0;
   bool waitingForScene_ = false;
   bool tapUpPending_ = false;
+  double tapDeadline_ = -1.0;  // waiting for the current tap's object until then
   Vec2 tapPoint_;
   bool quit_ = false;
   std::vector<std::string> failures_;

@@ -91,7 +91,8 @@ int main(int argc, char** argv) {
   SdlWindowPresenter* window = nullptr;
   if (!opt.headless && !opt.listScenes) {
     SdlWindowPresenter::Options w;
-    w.screenshotDir = opt.screenshotDir;
+    // A scripted run saves the frames its script asks for, unless --screenshot-every is given.
+    if (opt.inputScript.empty() || opt.screenshotEvery > 0) w.screenshotDir = opt.screenshotDir;
     w.screenshotEvery = every;
     if (auto created = SdlWindowPresenter::Create(w, &error)) {
       window = created.get();

@@ -96,9 +96,9 @@ TEST(InputScript, RunnerTimesActionsOnTheEngineClock) {
   ASSERT_TRUE(parsed.script);
   InputScriptRunner runner(std::move(*parsed.script), rec.Hooks());
   int frames = 0;
-  while (!runner.finished() && frames < 400) {
+  while (!runner.finished() && frames < 1500) {
     runner.Step(w);
-    if (frames == 200) w.LoadScene("b");  // the scene arrives after 2 s, too late
+    if (frames == 900) w.LoadScene("b");  // the scene arrives after 9 s, too late
     w.Frame(0.01);
     ++frames;
   }

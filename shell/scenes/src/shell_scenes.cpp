@@ -167,10 +167,10 @@ void BuildLanguage(World& w) {
     };
   };
   auto& simplified = MakeButton(w, "SimplifiedChineseButton", ButtonLook{"button_yellow.svg", {5.2f, 1.5f}, {}, {}, 0.6f, kInk},
-                                {0, 1.0f}, pick(&UIManagerLanguageSettings::SetSimplifiedChinese), 10, &chinese);
+                                {0, 0.8f}, pick(&UIManagerLanguageSettings::SetSimplifiedChinese), 10, &chinese);
   MakeLiteralText(w, "SimplifiedChineseLabel", "简体中文", {0, 0.05f}, 0.7f, kInk, 12, &simplified);
   auto& traditional = MakeButton(w, "TraditionalChineseButton", ButtonLook{"button_blue.svg", {5.2f, 1.5f}, {}, {}, 0.6f, kInk},
-                                 {0, -1.0f}, pick(&UIManagerLanguageSettings::SetTraditionalChinese), 10, &chinese);
+                                 {0, -1.2f}, pick(&UIManagerLanguageSettings::SetTraditionalChinese), 10, &chinese);
   MakeLiteralText(w, "TraditionalChineseLabel", "繁體中文", {0, 0.05f}, 0.7f, kInk, 12, &traditional);
   chinese.SetActive(false);
 

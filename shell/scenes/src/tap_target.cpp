@@ -54,7 +54,7 @@ TapTarget* ShellInput::HitTest(World& world, Vec2 screenPoint) {
 
 std::optional<Vec2> ShellInput::Locate(World& world, std::string_view name) {
   Camera* cam = Camera::Main(world);
-  if (!cam) return std::nullopt;
+  if (!cam || InputBlocked(world)) return std::nullopt;
   for (TapTarget* t : world.FindObjects<TapTarget>()) {
     if (t->object().name() != name || !t->isActiveAndEnabled() || !t->interactable) continue;
     const Vec2 c = t->WorldBounds().center();

@@ -320,15 +320,19 @@ TEST(Taps, FingersTapButtonsOnlyWhenAPersonCould) {
   w.LoadSceneNow(scene_names::kMenu);
   auto frames = [&](int n) { w.Run(n, 1.0 / 60.0); };
 
+  // Under the opening fade nothing can be tapped (and a script would wait).
+  EXPECT_FALSE(ShellInput::Locate(w, "SettingsButton"));
+  frames(60);
   auto settings = ShellInput::Locate(w, "SettingsButton");
   ASSERT_TRUE(settings);
-  // Under the opening fade nothing can be tapped.
+  auto* fade = w.Find("FadePanel")->GetComponent<PanelAnimation>();
+  fade->ForceState(kFadeShown);
   input.Push(TouchDown{0, *settings});
   frames(1);
   input.Push(TouchUp{0, *settings, false});
   frames(1);
   EXPECT_EQ(taps.taps(), 0);
-  frames(60);
+  fade->ForceState(kFadeHidden);
 
   // Down on the button, lifted somewhere else: no tap.
   input.Push(TouchDown{0, *settings});

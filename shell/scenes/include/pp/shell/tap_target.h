@@ -46,7 +46,8 @@ class TapTarget final : public Behaviour {
 /// taps the targets they go down and lift on; the Escape key taps the scene's "BackButton".
 class ShellInput final : public System {
  public:
-  /// Screen centre of the tappable, active, interactable target on the object named `name`.
+  /// Screen centre of the target on the object named `name` when a person could tap it now:
+  /// active, interactable and not under a fade.
   static std::optional<Vec2> Locate(World& world, std::string_view name);
   /// The target a touch at this screen point hits, or null (also when a fade blocks input).
   static TapTarget* HitTest(World& world, Vec2 screenPoint);
