@@ -111,8 +111,8 @@ TEST(App, ScriptedWalkThroughTheShellScenes) {
     uint8_t r, g, b;
   };
   const Probe probes[] = {
-      {"01_splash.png", 1280, 720, 40, 30, 0x7e, 0xcb, 0xf0},        // sky
-      {"02_menu.png", 1280, 720, 560, 420, 0x34, 0xc7, 0x7b},        // the green Play button
+      {"01_splash.png", 1280, 720, 40, 30, 0x8f, 0xd3, 0xf4},        // sky
+      {"02_menu.png", 1280, 720, 470, 360, 0x7b, 0xd3, 0x89},        // the green Play button
       {"05_room.png", 1280, 720, 1100, 330, 0xff, 0xf4, 0xe0},       // the game-button card
       {"07_game.png", 720, 1280, 20, 1260, 0xb9, 0xec, 0xc4},        // portrait: the frog game's colour
       {"14_graph.png", 1280, 720, 640, 200, 0xff, 0xf4, 0xe0},

@@ -26,7 +26,7 @@ SpriteRenderer& MakeSprite(World& w, std::string name, const std::string& asset,
                            Object* parent) {
   auto& obj = w.CreateObject(std::move(name), parent);
   obj.transform().SetLocalPosition({pos.x, pos.y, 0});
-  auto& r = obj.AddComponent<SpriteRenderer>(Assets::GetSprite("shell/" + asset));
+  auto& r = obj.AddComponent<SpriteRenderer>(Assets::GetSprite(asset));
   r.size = size;
   r.sortingOrder = order;
   return r;
@@ -68,7 +68,7 @@ Object& MakeButton(World& w, std::string name, const ButtonLook& look, Vec2 pos,
   MakeSprite(w, name + "Background", look.background, {0, 0}, look.size, order, &root);
   const bool both = !look.icon.empty() && !look.term.empty();
   if (!look.icon.empty()) {
-    const float s = look.size.y * (both ? 0.55f : 0.55f);
+    const float s = look.size.y * look.iconScale;
     const float x = both ? -look.size.x * 0.5f + look.size.y * 0.62f : 0.0f;
     MakeSprite(w, name + "Icon", look.icon, {x, look.size.y * 0.04f}, {s, s}, order + 1, &root);
   }

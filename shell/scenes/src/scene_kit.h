@@ -20,13 +20,14 @@ class Object;
 
 namespace pp::kit {
 
-/// Outline and text colour of the art.
-inline constexpr Color kInk = Color::Hex(0x3d2c5e);
+/// Outline and text colour of the art (docs/art.md).
+inline constexpr Color kInk = Color::Hex(0x3D2C8D);
 inline constexpr Color kCream = Color::Hex(0xfff4e0);
 inline constexpr Color kWhite = Color::Hex(0xffffff);
 inline constexpr float kLandscapeWidth = 17.78f;
 
 Camera& MakeCamera(World& w, Color background);
+/// `asset` is relative to the assets folder ("characters/cat.svg").
 SpriteRenderer& MakeSprite(World& w, std::string name, const std::string& asset, Vec2 pos, Vec2 size, int order,
                            Object* parent = nullptr);
 /// A text showing `term` in the current language (re-localised when the language changes).
@@ -42,7 +43,8 @@ struct ButtonLook {
   std::string icon;        // optional asset, drawn on the left of a label or centred alone
   std::string term;        // optional label
   float labelSize = 0.6f;
-  Color labelColor = kInk;
+  Color labelColor = kWhite;  // white on coloured buttons, ink on cream ones
+  float iconScale = 0.55f;    // of the button's height
 };
 /// An object named `name` with its background, icon, label and a tap area of its size.
 Object& MakeButton(World& w, std::string name, const ButtonLook& look, Vec2 pos, std::function<void()> onTap,

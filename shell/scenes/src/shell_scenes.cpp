@@ -49,7 +49,7 @@ std::function<void()> On(C& controller, void (C::*fn)()) {
 
 void Sky(World& w) {
   MakeCamera(w, Color::Hex(0x8fd3f4));
-  MakeSprite(w, "Sky", "sky.svg", {0, 0}, {kLandscapeWidth, 10.0f}, -100);
+  MakeSprite(w, "Sky", "shell/sky.svg", {0, 0}, {kLandscapeWidth, 10.0f}, -100);
 }
 
 ButtonLook RoundButton(std::string background, std::string icon, float size = 1.6f) {
@@ -67,12 +67,12 @@ struct GameInfo {
 };
 
 const GameInfo kGames[] = {
-    {"TomatoButton", "Tomato", "Burger Builder", "Shoulder Flexion", "game_burger.svg", "round_orange.svg", 0xffd9a0},
-    {"GrapesButton", "Grapes", "Sloth Ball", "Spine Extension", "game_sloth.svg", "round_purple.svg", 0xcbb8ff},
-    {"KiwiButton", "Kiwi", "Frog and Bubbles", "Neck Extension", "game_frog.svg", "round_green.svg", 0xb9ecc4},
-    {"TitaniteToucanButton", "TitaniteToucan", "Caterpillar Basket", "AP_Knee_Extension", "game_caterpillar.svg",
-     "round_yellow.svg", 0xfff0a8},
-    {"BarriteBunnyButton", "BarriteBunny", "Bunny Jumper", "AP_Hip_Flexion", "game_bunny.svg", "round_pink.svg",
+    {"TomatoButton", "Tomato", "Burger Builder", "Shoulder Flexion", "shell/game_burger.svg", "shell/round_orange.svg", 0xffd9a0},
+    {"GrapesButton", "Grapes", "Sloth Ball", "Spine Extension", "shell/game_sloth.svg", "ui/button_round_purple.svg", 0xcbb8ff},
+    {"KiwiButton", "Kiwi", "Frog and Bubbles", "Neck Extension", "shell/game_frog.svg", "ui/button_round_green.svg", 0xb9ecc4},
+    {"TitaniteToucanButton", "TitaniteToucan", "Caterpillar Basket", "AP_Knee_Extension", "shell/game_caterpillar.svg",
+     "ui/button_round_yellow.svg", 0xfff0a8},
+    {"BarriteBunnyButton", "BarriteBunny", "Bunny Jumper", "AP_Hip_Flexion", "shell/game_bunny.svg", "ui/button_round_pink.svg",
      0xffc8d8},
 };
 
@@ -94,8 +94,7 @@ const GameInfo* GameByKey(std::string_view key) {
 
 void BuildSplash(World& w) {
   Sky(w);
-  MakeSprite(w, "Logo", "logo.svg", {0, 1.0f}, {7.5f, 4.5f}, 0).object().AddComponent<Bob>().height = 0.12f;
-  MakeLiteralText(w, "Title", "Pebble Pals", {0, -2.5f}, 1.45f, kInk, 1);
+  MakeSprite(w, "Logo", "logo/pebble_pals_logo.svg", {0, 0.3f}, {12.0f, 5.2f}, 0).object().AddComponent<Bob>().height = 0.12f;
   auto& fade = Fade(w);
   auto& c = w.CreateObject("SplashController").AddComponent<UIManagerSplashScene>();
   c.fadePanel.Reset(&fade);
@@ -119,7 +118,7 @@ class LanguageList final : public Behaviour {
     for (auto& [code, button] : buttons) {
       if (Object* bg = world().FindIncludingInactive(button->name() + "Background")) {
         if (auto* r = bg->GetComponent<SpriteRenderer>())
-          r->sprite = Assets::GetSprite(code == current ? "shell/button_yellow.svg" : "shell/button_cream.svg");
+          r->sprite = Assets::GetSprite(code == current ? "ui/button_yellow.svg" : "shell/button_cream.svg");
       }
     }
   }
@@ -128,8 +127,8 @@ class LanguageList final : public Behaviour {
 void BuildLanguage(World& w) {
   Sky(w);
   auto& c = w.CreateObject("LanguageController").AddComponent<UIManagerLanguageSettings>();
-  MakeSprite(w, "Panel", "panel.svg", {0, -0.2f}, {12.0f, 9.0f}, 0);
-  MakeSprite(w, "Globe", "icon_language.svg", {-4.6f, 3.3f}, {1.1f, 1.1f}, 2);
+  MakeSprite(w, "Panel", "shell/panel.svg", {0, -0.2f}, {12.0f, 9.0f}, 0);
+  MakeSprite(w, "Globe", "shell/icon_language.svg", {-4.6f, 3.3f}, {1.1f, 1.1f}, 2);
   MakeText(w, "Title", "Choose your language", {0.4f, 3.3f}, 0.78f, kInk, 2);
 
   auto& dropdown = w.CreateObject("LanguageDropdown");
@@ -143,7 +142,7 @@ void BuildLanguage(World& w) {
     const float y = 2.0f - 1.25f * static_cast<float>(i / 2);
     const std::string code = lang.code;
     Ref<UIManagerLanguageSettings> ref(&c);
-    auto& b = MakeButton(w, "Language_" + code, ButtonLook{"button_cream.svg", {4.6f, 1.05f}, {}, {}, 0.45f, kInk},
+    auto& b = MakeButton(w, "Language_" + code, ButtonLook{"shell/button_cream.svg", {4.6f, 1.05f}, {}, {}, 0.45f, kInk},
                          {x, y},
                          [ref, code] {
                            if (UIManagerLanguageSettings* s = ref.get())
@@ -153,7 +152,7 @@ void BuildLanguage(World& w) {
     MakeLiteralText(w, "Language_" + code + "Label", lang.nativeName, {0, 0.04f}, 0.45f, kInk, 12, &b);
     list.buttons.emplace_back(code, &b);
   }
-  auto& ok = MakeButton(w, "OkButton", ButtonLook{"button_green.svg", {3.4f, 1.25f}, "icon_check.svg", "OK", 0.6f, kInk},
+  auto& ok = MakeButton(w, "OkButton", ButtonLook{"ui/button_green.svg", {3.4f, 1.25f}, "icons/check.svg", "OK", 0.6f, kWhite},
                         {0, -3.35f}, On(c, &UIManagerLanguageSettings::OkPressedAndGoBackToMenuScreen));
 
   auto& chinese = w.CreateObject("ChinesePanel");
@@ -166,10 +165,10 @@ void BuildLanguage(World& w) {
       }
     };
   };
-  auto& simplified = MakeButton(w, "SimplifiedChineseButton", ButtonLook{"button_yellow.svg", {5.2f, 1.5f}, {}, {}, 0.6f, kInk},
+  auto& simplified = MakeButton(w, "SimplifiedChineseButton", ButtonLook{"ui/button_yellow.svg", {5.2f, 1.5f}, {}, {}, 0.6f, kInk},
                                 {0, 0.8f}, pick(&UIManagerLanguageSettings::SetSimplifiedChinese), 10, &chinese);
   MakeLiteralText(w, "SimplifiedChineseLabel", "简体中文", {0, 0.05f}, 0.7f, kInk, 12, &simplified);
-  auto& traditional = MakeButton(w, "TraditionalChineseButton", ButtonLook{"button_blue.svg", {5.2f, 1.5f}, {}, {}, 0.6f, kInk},
+  auto& traditional = MakeButton(w, "TraditionalChineseButton", ButtonLook{"ui/button_blue.svg", {5.2f, 1.5f}, {}, {}, 0.6f, kInk},
                                  {0, -1.2f}, pick(&UIManagerLanguageSettings::SetTraditionalChinese), 10, &chinese);
   MakeLiteralText(w, "TraditionalChineseLabel", "繁體中文", {0, 0.05f}, 0.7f, kInk, 12, &traditional);
   chinese.SetActive(false);
@@ -190,19 +189,18 @@ void BuildMenu(World& w) {
   auto& c = w.CreateObject("MenuController").AddComponent<UIManagerMenuScene>();
 
   auto& main = w.CreateObject("MainPanel");
-  MakeSprite(w, "Logo", "logo.svg", {0, 2.75f}, {4.6f, 2.76f}, 0, &main);
-  MakeLiteralText(w, "Title", "Pebble Pals", {0, 0.95f}, 0.95f, kInk, 1, &main);
-  auto& pet = MakeSprite(w, "Pet", "cat.svg", {-6.3f, -2.3f}, {3.0f, 3.3f}, 2, &main);
+  MakeSprite(w, "Logo", "logo/pebble_pals_logo.svg", {0, 2.75f}, {7.4f, 3.2f}, 0, &main);
+  auto& pet = MakeSprite(w, "Pet", "characters/cat.svg", {-6.4f, -2.4f}, {3.4f, 3.4f}, 2, &main);
   auto& skin = pet.object().AddComponent<SkinnedSprite>();
-  skin.catSprite = "shell/cat.svg";
-  skin.dogSprite = "shell/dog.svg";
+  skin.catSprite = "characters/cat.svg";
+  skin.dogSprite = "characters/dog.svg";
   Ref<SpriteRenderer> petRef(&pet);
   skin.apply = [petRef](const std::string& sprite) {
     if (SpriteRenderer* r = petRef.get()) r->sprite = Assets::GetSprite(sprite);
   };
   pet.object().AddComponent<Bob>().period = 2.2f;
 
-  MakeButton(w, "PlayButton", ButtonLook{"button_green.svg", {5.4f, 1.85f}, "icon_play.svg", "Play", 0.85f, kInk},
+  MakeButton(w, "PlayButton", ButtonLook{"ui/button_green.svg", {5.4f, 1.85f}, "icons/play.svg", "Play", 0.85f, kWhite},
              {0, -0.55f}, On(c, &UIManagerMenuScene::LoadCharacterSelectionScene), 10, &main);
   struct Small {
     const char* name;
@@ -212,10 +210,10 @@ void BuildMenu(World& w) {
     void (UIManagerMenuScene::*action)();
   };
   const Small small[] = {
-      {"ChangeCharacterButton", "round_pink.svg", "icon_paw.svg", "Change character", &UIManagerMenuScene::ChangeCharacterTapped},
-      {"ProgressButton", "round_purple.svg", "icon_progress.svg", "Progress", &UIManagerMenuScene::LoadExerciseDocumentationScene},
-      {"LanguageButton", "round_blue.svg", "icon_language.svg", "Language", &UIManagerMenuScene::LoadLanguageSettingsScene},
-      {"SettingsButton", "round_yellow.svg", "icon_settings.svg", "Settings", &UIManagerMenuScene::OpenSettingsPanelFromMainPanel},
+      {"ChangeCharacterButton", "ui/button_round_pink.svg", "shell/icon_paw.svg", "Change character", &UIManagerMenuScene::ChangeCharacterTapped},
+      {"ProgressButton", "ui/button_round_purple.svg", "icons/chart.svg", "Progress", &UIManagerMenuScene::LoadExerciseDocumentationScene},
+      {"LanguageButton", "ui/button_round_blue.svg", "shell/icon_language.svg", "Language", &UIManagerMenuScene::LoadLanguageSettingsScene},
+      {"SettingsButton", "ui/button_round_yellow.svg", "icons/settings.svg", "Settings", &UIManagerMenuScene::OpenSettingsPanelFromMainPanel},
   };
   // The change-character button only shows once a pet was chosen; the row stays centred.
   const int first = IsCharacterChosen(w) ? 0 : 1;
@@ -231,13 +229,13 @@ void BuildMenu(World& w) {
   }
 
   auto& settings = w.CreateObject("SettingsPanel");
-  MakeSprite(w, "SettingsCard", "panel.svg", {0, 0}, {11.0f, 8.2f}, 20, &settings);
-  MakeSprite(w, "SettingsIcon", "icon_settings.svg", {-2.4f, 2.85f}, {1.1f, 1.1f}, 22, &settings);
+  MakeSprite(w, "SettingsCard", "shell/panel.svg", {0, 0}, {11.0f, 8.2f}, 20, &settings);
+  MakeSprite(w, "SettingsIcon", "icons/settings.svg", {-2.4f, 2.85f}, {1.1f, 1.1f}, 22, &settings);
   MakeText(w, "SettingsTitle", "Settings", {0.5f, 2.85f}, 0.85f, kInk, 22, &settings);
-  MakeSprite(w, "SettingsPet", "dog.svg", {-3.2f, -1.2f}, {2.6f, 2.86f}, 22, &settings);
-  MakeSprite(w, "SettingsPet2", "cat.svg", {3.2f, -1.2f}, {2.6f, 2.86f}, 22, &settings);
-  MakeSprite(w, "SettingsLogo", "logo.svg", {0, -0.5f}, {3.4f, 2.04f}, 22, &settings);
-  MakeButton(w, "CloseSettingsButton", RoundButton("round_pink.svg", "icon_close.svg", 1.2f), {4.9f, 3.5f},
+  MakeSprite(w, "SettingsPet", "characters/dog.svg", {-3.3f, -1.3f}, {2.8f, 2.8f}, 22, &settings);
+  MakeSprite(w, "SettingsPet2", "characters/cat.svg", {3.3f, -1.3f}, {2.8f, 2.8f}, 22, &settings);
+  MakeSprite(w, "SettingsLogo", "logo/pebble_pals_logo.svg", {0, -0.4f}, {4.2f, 1.82f}, 22, &settings);
+  MakeButton(w, "CloseSettingsButton", RoundButton("ui/button_round_pink.svg", "icons/close.svg", 1.2f), {4.9f, 3.5f},
              On(c, &UIManagerMenuScene::CloseSettingsPanel), 30, &settings);
   settings.SetActive(false);
 
@@ -254,21 +252,24 @@ void BuildCharacterSelect(World& w) {
   Sky(w);
   auto& c = w.CreateObject("CharacterController").AddComponent<UIManagerCharacterSelectionScene>();
   MakeText(w, "Title", "Choose your pet", {0, 3.75f}, 1.0f, kInk, 2);
-  auto pet = [&](const char* name, const char* sprite, const char* term, float x,
+  // The cards show the pet; the chosen one gets the golden ring.
+  auto pet = [&](const char* name, const char* kind, const char* term, float x,
                  void (UIManagerCharacterSelectionScene::*select)()) -> Object& {
-    auto& icon = MakeButton(w, name, ButtonLook{"select_off.svg", {4.9f, 4.9f}, {}, {}, 0.6f, kInk}, {x, 0.35f}, On(c, select));
-    auto& look = MakeSprite(w, std::string(name) + "Pet", sprite, {0, 0.1f}, {3.3f, 3.63f}, 12, &icon);
-    auto& bob = look.object().AddComponent<Bob>();
+    auto& icon = MakeButton(w, name,
+                            ButtonLook{std::string("characters/") + kind + "_unselected.svg", {5.0f, 5.0f}, {}, {}, 0.6f, kInk},
+                            {x, 0.45f}, On(c, select));
+    auto& bob = w.FindIncludingInactive(std::string(name) + "Background")->AddComponent<Bob>();
+    bob.height = 0.1f;
     bob.period = 2.0f;
     bob.phase = x > 0 ? 0.5f : 0.0f;
-    MakeText(w, std::string(name) + "Name", term, {0, -3.05f}, 0.75f, kInk, 12, &icon);
+    MakeText(w, std::string(name) + "Name", term, {0, -2.95f}, 0.75f, kInk, 12, &icon);
     return icon;
   };
-  auto& cat = pet("CatIcon", "cat.svg", "Cat", -3.7f, &UIManagerCharacterSelectionScene::SelectCat);
-  auto& dog = pet("DogIcon", "dog.svg", "Dog", 3.7f, &UIManagerCharacterSelectionScene::SelectDog);
-  auto& play = MakeButton(w, "PlayButton", ButtonLook{"button_green.svg", {4.0f, 1.45f}, "icon_play.svg", "Play", 0.7f, kInk},
+  auto& cat = pet("CatIcon", "cat", "Cat", -3.7f, &UIManagerCharacterSelectionScene::SelectCat);
+  auto& dog = pet("DogIcon", "dog", "Dog", 3.7f, &UIManagerCharacterSelectionScene::SelectDog);
+  auto& play = MakeButton(w, "PlayButton", ButtonLook{"ui/button_green.svg", {4.0f, 1.45f}, "icons/play.svg", "Play", 0.7f, kWhite},
                           {6.3f, -3.9f}, On(c, &UIManagerCharacterSelectionScene::LoadMetaScene));
-  MakeButton(w, "BackButton", RoundButton("round_blue.svg", "icon_back.svg", 1.3f), {-7.9f, 4.05f},
+  MakeButton(w, "BackButton", RoundButton("ui/button_round_blue.svg", "icons/back.svg", 1.3f), {-7.9f, 4.05f},
              On(c, &UIManagerCharacterSelectionScene::LoadMenuScene));
   auto& fade = Fade(w);
   c.fadePanel.Reset(&fade);
@@ -278,7 +279,8 @@ void BuildCharacterSelect(World& w) {
   c.showSelection = [](Object& icon, bool selected) {
     if (Object* bg = icon.world().FindIncludingInactive(icon.name() + "Background"))
       if (auto* r = bg->GetComponent<SpriteRenderer>())
-        r->sprite = Assets::GetSprite(selected ? "shell/select_on.svg" : "shell/select_off.svg");
+        r->sprite = Assets::GetSprite(std::string("characters/") + (icon.name() == "DogIcon" ? "dog" : "cat") +
+                                      (selected ? "_selected.svg" : "_unselected.svg"));
     const float s = selected ? 1.08f : 0.94f;
     icon.transform().SetLocalScale({s, s, 1});
   };
@@ -290,16 +292,15 @@ void BuildMeta(World& w) {
   MusicFaderObject(w);
   w.CreateObject("RoomMusic").AddComponent<SceneMusic>().clip = audio::sounds::RoomMusic();
   MakeCamera(w, Color::Hex(0xffe8c7));
-  MakeSprite(w, "Room", "room.svg", {0, 0}, {kLandscapeWidth, 10.0f}, -100);
+  MakeSprite(w, "Room", "backgrounds/room.svg", {0, 0}, {kLandscapeWidth, 10.0f}, -100);
   auto& shell = w.CreateObject("MetaController");
   auto& meta = shell.AddComponent<UIManagerMetaScene>();
   auto& loader = shell.AddComponent<MetaMiniGamesLoader>();
 
   auto& pets = w.CreateObject("Pets");
   pets.transform().SetLocalPosition({-1.0f, -1.7f, 0});
-  MakeSprite(w, "PetShadow", "shadow.svg", {0, -1.75f}, {3.2f, 0.8f}, 1, &pets);
-  auto& cat = MakeSprite(w, "Cat", "cat.svg", {0, 0.1f}, {3.6f, 3.96f}, 2, &pets).object();
-  auto& dog = MakeSprite(w, "Dog", "dog.svg", {0, 0.1f}, {3.6f, 3.96f}, 2, &pets).object();
+  auto& cat = MakeSprite(w, "Cat", "characters/cat.svg", {0, 0.2f}, {4.2f, 4.2f}, 2, &pets).object();
+  auto& dog = MakeSprite(w, "Dog", "characters/dog.svg", {0, 0.2f}, {4.2f, 4.2f}, 2, &pets).object();
   for (Object* p : {&cat, &dog}) {
     auto& bob = p->AddComponent<Bob>();
     bob.height = 0.08f;
@@ -312,7 +313,7 @@ void BuildMeta(World& w) {
   // The game-button panel: a column of the five games on the right.
   auto& panel = w.CreateObject("GameButtons");
   panel.transform().SetLocalPosition({6.05f, 0.0f, 0});
-  MakeSprite(w, "GamePanelCard", "panel.svg", {0.0f, -0.15f}, {5.3f, 9.5f}, 5, &panel);
+  MakeSprite(w, "GamePanelCard", "shell/panel.svg", {0.0f, -0.15f}, {5.3f, 9.5f}, 5, &panel);
   void (MetaMiniGamesLoader::*launch[])() = {&MetaMiniGamesLoader::LoadTomato, &MetaMiniGamesLoader::LoadGrapes,
                                              &MetaMiniGamesLoader::LoadKiwi, &MetaMiniGamesLoader::LoadTitaniteToucan,
                                              &MetaMiniGamesLoader::LoadBarriteBunny};
@@ -324,7 +325,7 @@ void BuildMeta(World& w) {
     auto& label = MakeText(w, std::string(g.button) + "Caption", g.title, {-2.5f, 0.0f}, 0.33f, kInk, 12, &b);
     label.style.wrapWidth = 2.3f;
   }
-  MakeButton(w, "BackButton", RoundButton("round_blue.svg", "icon_home.svg", 1.3f), {-7.9f, 4.05f},
+  MakeButton(w, "BackButton", RoundButton("ui/button_round_blue.svg", "icons/home.svg", 1.3f), {-7.9f, 4.05f},
              On(meta, &UIManagerMetaScene::GoBackToMenuScene));
 
   auto& fade = Fade(w);
@@ -336,7 +337,7 @@ void BuildMeta(World& w) {
 
 void BuildTransition(World& w) {
   MakeCamera(w, Color::Hex(0x9b87f5));
-  MakeSprite(w, "Confetti", "confetti.svg", {0, 0}, {kLandscapeWidth, 10.0f}, -100);
+  MakeSprite(w, "Confetti", "shell/confetti.svg", {0, 0}, {kLandscapeWidth, 10.0f}, -100);
   const GameInfo* game = GameByKey(w.preferences().GetString(pref_keys::kGameToOpen, "Tomato"));
   if (game) {
     MakeText(w, "GameTitle", game->title, {0, 3.6f}, 1.05f, kWhite, 5);
@@ -346,8 +347,7 @@ void BuildTransition(World& w) {
     bob.period = 1.1f;
     bob.phase = 0.5f;
   }
-  MakeSprite(w, "PetShadow", "shadow.svg", {-1.0f, -2.15f}, {3.0f, 0.75f}, 1);
-  auto& pet = MakeSprite(w, "Pet", IsDogChosen(w) ? "dog.svg" : "cat.svg", {-1.0f, -0.4f}, {3.1f, 3.4f}, 2);
+  auto& pet = MakeSprite(w, "Pet", IsDogChosen(w) ? "characters/dog.svg" : "characters/cat.svg", {-1.0f, -0.3f}, {3.6f, 3.6f}, 2);
   auto& hop = pet.object().AddComponent<Bob>();
   hop.hop = true;
   hop.height = 0.9f;
@@ -355,7 +355,7 @@ void BuildTransition(World& w) {
   hop.squash = 0.08f;
   MakeText(w, "LetsGo", "Let's go!", {0, -3.55f}, 0.9f, kWhite, 5);
   for (int i = 0; i < 3; ++i) {
-    auto& dot = MakeSprite(w, "Dot" + std::to_string(i), "round_yellow.svg", {2.5f + 0.55f * static_cast<float>(i), -3.6f},
+    auto& dot = MakeSprite(w, "Dot" + std::to_string(i), "ui/button_round_yellow.svg", {2.5f + 0.55f * static_cast<float>(i), -3.6f},
                            {0.35f, 0.35f}, 5);
     auto& b = dot.object().AddComponent<Bob>();
     b.hop = true;
@@ -378,19 +378,19 @@ void BuildGamePlaceholder(World& w) {
   uiOptions.showScore = false;
   uiOptions.showTimer = false;
   auto& ui = BuildMiniGameUi(w, uiOptions);
-  MakeSprite(w, "Card", "panel.svg", {0, 0.45f}, {5.0f, 6.9f}, 0);
-  auto& icon = MakeSprite(w, "GameIcon", g.icon, {0, 1.5f}, {3.2f, 3.2f}, 2);
+  MakeSprite(w, "Card", "shell/panel.svg", {0, 0.15f}, {5.0f, 6.5f}, 0);
+  auto& icon = MakeSprite(w, "GameIcon", g.icon, {0, 1.25f}, {3.0f, 3.0f}, 2);
   icon.object().AddComponent<Bob>().height = 0.15f;
-  auto& title = MakeText(w, "Title", g.title, {0, -0.9f}, 0.55f, kInk, 3);
+  auto& title = MakeText(w, "Title", g.title, {0, -1.0f}, 0.55f, kInk, 3);
   title.style.wrapWidth = 4.4f;
-  auto& exercise = MakeText(w, "Exercise", g.exercise, {0, -2.15f}, 0.36f, kInk, 3);
+  auto& exercise = MakeText(w, "Exercise", g.exercise, {0, -2.1f}, 0.36f, kInk, 3);
   exercise.style.wrapWidth = 4.4f;
-  auto& pet = MakeSprite(w, "Pet", IsDogChosen(w) ? "dog.svg" : "cat.svg", {0, -4.0f}, {1.7f, 1.87f}, 2);
+  auto& pet = MakeSprite(w, "Pet", IsDogChosen(w) ? "characters/dog.svg" : "characters/cat.svg", {0, -3.95f}, {2.0f, 2.0f}, 2);
   auto& bob = pet.object().AddComponent<Bob>();
   bob.hop = true;
   bob.height = 0.25f;
   bob.period = 0.9f;
-  MakeButton(w, "BackButton", RoundButton("round_blue.svg", "icon_home.svg", 1.15f), {-2.05f, 4.15f},
+  MakeButton(w, "BackButton", RoundButton("ui/button_round_blue.svg", "icons/home.svg", 1.15f), {-2.05f, 4.15f},
              On(ui, &UIManagerMiniGame::GoBackToMetaScene));
 }
 
@@ -414,10 +414,10 @@ class GraphPlaceholder final : public Behaviour {
 void BuildGraphPlaceholder(World& w) {
   Sky(w);
   auto& c = w.CreateObject("GraphController").AddComponent<GraphPlaceholder>();
-  MakeSprite(w, "Card", "panel.svg", {0, 0}, {10.0f, 7.5f}, 0);
-  MakeSprite(w, "Chart", "icon_progress.svg", {0, 0.6f}, {3.0f, 3.0f}, 2);
+  MakeSprite(w, "Card", "shell/panel.svg", {0, 0}, {10.0f, 7.5f}, 0);
+  MakeSprite(w, "Chart", "icons/chart.svg", {0, 0.6f}, {3.0f, 3.0f}, 2);
   MakeText(w, "Title", "Progress", {0, -1.9f}, 0.9f, kInk, 2);
-  MakeButton(w, "BackButton", RoundButton("round_blue.svg", "icon_back.svg", 1.3f), {-7.9f, 4.05f},
+  MakeButton(w, "BackButton", RoundButton("ui/button_round_blue.svg", "icons/back.svg", 1.3f), {-7.9f, 4.05f},
              On(c, &GraphPlaceholder::GoBack));
   c.fadePanel.Reset(&Fade(w));
 }

@@ -27,7 +27,7 @@ class TapTarget final : public Behaviour {
   bool interactable = true;
   int order = 0;
   /// Scale while the finger is down on it (press feedback), relative to its own scale.
-  float pressedScale = 0.92f;
+  float pressedScale = 0.94f;
   Event<> onTap;
 
   /// The tap area in world units (axis-aligned, from the object's position and scale).
