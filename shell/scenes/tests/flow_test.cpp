@@ -375,3 +375,46 @@ TEST(Taps, FingersTapButtonsOnlyWhenAPersonCould) {
 
 }  // namespace
 }  // namespace pp
+
+namespace pp {
+namespace {
+
+TEST(DirectLoader, OpensAGameWithoutTheTransitionAndLocksFaceGamesWithoutAProvider) {
+  Preferences prefs;
+  World w(WorldOptions{1, &prefs, nullptr});
+  w.AddSystem<audio::AudioSystem>();
+  RegisterShellScenes(w);
+  RegisterPlaceholderScenes(w);
+  std::vector<std::string> locked;
+  w.RegisterScene("dev_menu", [&locked](World& world) {
+    auto& fadeObj = world.CreateObject("FadePanel");
+    auto& fade = AddFadePanel(fadeObj);
+    auto& loader = world.CreateObject("Loader").AddComponent<MinigamesLoader>();
+    loader.fadePanel.Reset(&fade);
+    loader.kiwiButton.Reset(&world.CreateObject("Kiwi"));
+    loader.grapesButton.Reset(&world.CreateObject("Grapes"));
+    loader.setInteractable = [&locked](Object& b, bool on) {
+      if (!on) locked.push_back(b.name());
+    };
+  });
+  w.LoadSceneNow("dev_menu");
+  EXPECT_EQ(locked, (std::vector<std::string>{"Kiwi", "Grapes"}));
+  Object* fade = w.FindIncludingInactive("FadePanel");
+  ASSERT_NE(fade, nullptr);
+  EXPECT_FALSE(fade->activeSelf());
+  EXPECT_FALSE(IsFadeShown(*fade->GetComponent<PanelAnimation>()));
+
+  int fadeOuts = 0;
+  auto c = PlaygroundSceneManager::onMusicFadeOutRequested.Subscribe([&] { ++fadeOuts; });
+  auto* loader = w.FindAnyObject<MinigamesLoader>();
+  loader->LoadBunny();
+  loader->LoadToucan();
+  EXPECT_TRUE(fade->activeSelf());
+  EXPECT_TRUE(IsFadeShown(*fade->GetComponent<PanelAnimation>()));
+  EXPECT_EQ(fadeOuts, 1);
+  w.Run(27, 1.0 / 60.0);  // 0.45 s
+  EXPECT_EQ(w.activeSceneName(), scene_names::kBariteBunny);
+}
+
+}  // namespace
+}  // namespace pp
