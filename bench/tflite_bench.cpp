@@ -6,8 +6,8 @@
 // Models come from the model folder (scripts/setup fills it; PEBBLE_PALS_MODELS overrides) and
 // the single-pose model also from the shared data folder. Inputs are a fixed pattern, the same
 // for both runners. The reference figure is the mean of K timed runs inside one Node.js process
-// (after two warm-up runs), reported as manual time; its threaded build needs Web Workers, which
-// Node.js lacks, so the reference runs on one thread only.
+// (after two warm-up runs), reported as manual time; at 2 threads it uses the runtime's threaded
+// build (through tools/tflite-reference/web-worker-shim.js).
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -65,7 +65,8 @@ void Reference(benchmark::State& state, std::string name) {
   const fs::path path = FindModel(name);
   if (path.empty()) return state.SkipWithError(("model not found: " + name).c_str());
   const fs::path runner = fs::path(PP_SOURCE_DIR) / "tools/tflite-reference/run.js";
-  const std::string cmd = "node '" + runner.string() + "' bench '" + path.string() + "' --runs 20 2>&1";
+  const std::string cmd = "node '" + runner.string() + "' bench '" + path.string() + "' --runs 20 --threads " +
+                          std::to_string(state.range(0)) + " 2>&1";
   std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(cmd.c_str(), "r"), pclose);
   std::string out;
   if (pipe) {
@@ -90,6 +91,7 @@ const bool registered = [] {
         ->ArgName("threads");
     benchmark::RegisterBenchmark(("reference/" + label).c_str(), Reference, name)
         ->Arg(1)
+        ->Arg(2)
         ->ArgName("threads")
         ->Iterations(1)
         ->UseManualTime()

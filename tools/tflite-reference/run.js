@@ -37,11 +37,14 @@ function parse(argv) {
 
 async function loadRuntime(threads) {
   const dir = path.join(path.dirname(require.resolve('@tensorflow/tfjs-tflite/package.json')), 'wasm');
-  // The single-threaded SIMD build; the threaded build is used when more threads are asked for.
+  // The single-threaded SIMD build; the threaded build when more threads are asked for. That one
+  // starts its threads as Web Workers, which Node.js lacks: web-worker-shim.js provides them.
   const base = threads > 1 ? 'tflite_web_api_cc_simd_threaded' : 'tflite_web_api_cc_simd';
+  if (threads > 1 && typeof globalThis.Worker === 'undefined') globalThis.Worker = require('./web-worker-shim').Worker;
   const factory = require(path.join(dir, base + '.js'));
   const wasmBinary = fs.readFileSync(path.join(dir, base + '.wasm'));
-  const opts = {wasmBinary, locateFile: (f) => path.join(dir, f), print: () => {}, printErr: () => {}};
+  const opts = {wasmBinary, locateFile: (f) => path.join(dir, f), mainScriptUrlOrBlob: path.join(dir, base + '.js'),
+                print: () => {}, printErr: () => {}};
   return await factory(opts);
 }
 
