@@ -15,22 +15,14 @@ namespace pp::app {
 namespace {
 namespace fs = std::filesystem;
 
-struct RunResult {
-  int exitCode;
-  std::string out;
-};
+using RunResult = pp::testsupport::CommandResult;
 
 // `env` sets variables for the run only (e.g. "LANG=fr_FR.UTF-8"); LC_ALL and LC_MESSAGES are
 // cleared then so that LANG decides the system language.
 RunResult RunApp(const std::string& args, const std::string& env = {}) {
   const std::string prefix = env.empty() ? std::string() : "env -u LC_ALL -u LC_MESSAGES " + env + " ";
   const std::string cmd = prefix + std::string(PP_APP_EXE) + " " + args + " 2>&1";
-  FILE* p = ::popen(cmd.c_str(), "r");
-  std::string out;
-  std::array<char, 4096> buf{};
-  while (size_t n = std::fread(buf.data(), 1, buf.size(), p)) out.append(buf.data(), n);
-  const int status = ::pclose(p);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+  return testsupport::RunCommand(cmd);
 }
 
 TEST(Options, ParsesAndRejects) {

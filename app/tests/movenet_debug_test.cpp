@@ -18,13 +18,9 @@ namespace fs = std::filesystem;
 
 int RunApp(const std::string& env, const std::string& args, std::string* out = nullptr) {
   const std::string cmd = env + " " + std::string(PP_APP_EXE) + " " + args + " 2>&1";
-  FILE* p = ::popen(cmd.c_str(), "r");
-  std::string text;
-  std::array<char, 4096> buf{};
-  while (size_t n = std::fread(buf.data(), 1, buf.size(), p)) text.append(buf.data(), n);
-  const int status = ::pclose(p);
-  if (out) *out = text;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  const auto result = testsupport::RunCommand(cmd);
+  if (out) *out = result.out;
+  return result.exitCode;
 }
 
 TEST(CameraOptions, ParseAndReject) {

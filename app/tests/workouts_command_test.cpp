@@ -11,14 +11,13 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "pp/testsupport/shared_data.h"
+
 namespace pp::app {
 namespace {
 namespace fs = std::filesystem;
 
-struct RunResult {
-  int exitCode;
-  std::string out;
-};
+using RunResult = pp::testsupport::CommandResult;
 
 class WorkoutsCommand : public ::testing::Test {
  protected:
@@ -33,12 +32,7 @@ class WorkoutsCommand : public ::testing::Test {
   RunResult Run(const std::string& args, bool withStderr = false) {
     const std::string cmd = "TZ='CET-1CEST,M3.5.0,M10.5.0/3' " + std::string(PP_APP_EXE) + " workouts " + args +
                             " --data-dir " + data_.string() + (withStderr ? " 2>&1" : " 2>/dev/null");
-    FILE* p = ::popen(cmd.c_str(), "r");
-    std::string out;
-    std::array<char, 4096> buf{};
-    while (size_t n = std::fread(buf.data(), 1, buf.size(), p)) out.append(buf.data(), n);
-    const int status = ::pclose(p);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+    return testsupport::RunCommand(cmd);
   }
 
   fs::path data_;

@@ -1,6 +1,10 @@
 #include "pp/testsupport/shared_data.h"
 
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <array>
+#include <cstdio>
 
 #include <atomic>
 #include <cstdlib>
@@ -34,6 +38,16 @@ fs::path MakeTempFolder(const std::string& label) {
   fs::remove_all(p);
   fs::create_directories(p);
   return p;
+}
+
+CommandResult RunCommand(const std::string& commandLine) {
+  FILE* p = ::popen(commandLine.c_str(), "r");
+  if (!p) return {-1, {}};
+  std::string out;
+  std::array<char, 4096> buf{};
+  while (size_t n = std::fread(buf.data(), 1, buf.size(), p)) out.append(buf.data(), n);
+  const int status = ::pclose(p);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
 }
 
 }  // namespace pp::testsupport

@@ -35,6 +35,19 @@ Routine::Handle Leaf(Routine::Handle h) {
 }
 }  // namespace
 
+// A finished routine that ended by throwing: say which one, on which object.
+void World::LogRoutineFailure(const RoutineEntry& e) {
+  const auto& error = e.root.handle().promise().error;
+  if (!error) return;
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& ex) {
+    log::Error("'", e.owner->object().name(), "': routine '", e.name, "' failed: ", ex.what());
+  } catch (...) {
+    log::Error("'", e.owner->object().name(), "': routine '", e.name, "' failed");
+  }
+}
+
 World::World(WorldOptions options) {
   if (options.randomSeed != 0) random_.Seed(options.randomSeed);
   if (options.preferences) {
@@ -313,15 +326,7 @@ void World::StartRoutine(Behaviour& owner, std::string name, Routine routine) {
   if (e->stopped) return;
   if (root.done()) {
     e->stopped = true;
-    if (root.promise().error) {
-      try {
-        std::rethrow_exception(root.promise().error);
-      } catch (const std::exception& ex) {
-        log::Error("'", owner.object().name(), "': routine '", e->name, "' failed: ", ex.what());
-      } catch (...) {
-        log::Error("'", owner.object().name(), "': routine '", e->name, "' failed");
-      }
-    }
+    LogRoutineFailure(*e);
     return;
   }
   ArmWait(Leaf(root));
@@ -395,15 +400,7 @@ void World::ResumeRoutines(bool fixedPhase) {
     const Routine::Handle root = e->root.handle();
     if (root.done()) {
       e->stopped = true;
-      if (root.promise().error) {
-        try {
-          std::rethrow_exception(root.promise().error);
-        } catch (const std::exception& ex) {
-          log::Error("'", e->owner->object().name(), "': routine '", e->name, "' failed: ", ex.what());
-        } catch (...) {
-          log::Error("'", e->owner->object().name(), "': routine '", e->name, "' failed");
-        }
-      }
+      LogRoutineFailure(*e);
       continue;
     }
     ArmWait(Leaf(root));

@@ -11,19 +11,11 @@
 
 namespace {
 
-struct RunResult {
-  int exitCode;
-  std::string out;
-};
+using RunResult = pp::testsupport::CommandResult;
 
 RunResult Exec(const std::string& args) {
   const std::string cmd = std::string(PP_VISION_EXE) + " " + args + " 2>/dev/null";
-  FILE* p = ::popen(cmd.c_str(), "r");
-  std::string out;
-  std::array<char, 4096> buf{};
-  while (size_t n = std::fread(buf.data(), 1, buf.size(), p)) out.append(buf.data(), n);
-  const int status = ::pclose(p);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+  return pp::testsupport::RunCommand(cmd);
 }
 
 TEST(VisionTool, PrintsKeypointsBodyPartsAndScoresPerFrame) {

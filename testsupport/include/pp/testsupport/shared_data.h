@@ -19,6 +19,13 @@ bool RunningUnderCi();
 /// A fresh, empty temporary folder for one test, removed by the caller or at exit.
 std::filesystem::path MakeTempFolder(const std::string& label);
 
+struct CommandResult {
+  int exitCode;  // -1 when the command did not exit normally
+  std::string out;  // what it wrote to stdout (add "2>&1" to the command for stderr too)
+};
+/// Runs a shell command line (the caller quotes its arguments) and collects its output.
+CommandResult RunCommand(const std::string& commandLine);
+
 }  // namespace pp::testsupport
 
 /// Declares `var` as the path of shared file `relative`, or skips (fails under CI).

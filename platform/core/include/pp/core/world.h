@@ -181,6 +181,7 @@ class World {
   void FlushActivations();
   void ResumeRoutines(bool fixedPhase);
   void ArmWait(Routine::Handle leaf);
+  static void LogRoutineFailure(const RoutineEntry& e);
   bool WaitSatisfied(WaitRequest& w, bool fixedPhase) const;
   void EndOfFrame();
   void RemoveDestroyed();
