@@ -14,7 +14,7 @@
 namespace pp::tflite::detail {
 namespace {
 
-constexpr size_t kBlock = 16;  // pixels per block: two AVX registers, four SSE registers
+constexpr size_t kBlock = 32;  // pixels per block: four AVX registers, eight SSE registers
 constexpr int kMinSparseChannels = 8;
 
 struct SparseWeights {
@@ -59,26 +59,87 @@ void StoreBlock(const Job& job, size_t p0, size_t n, const float* yt) {
   }
 }
 
+// In-register transpose of an 8x8 float tile.
+__attribute__((target("avx2,fma"))) inline void Transpose8x8(__m256 r[8]) {
+  const __m256 t0 = _mm256_unpacklo_ps(r[0], r[1]), t1 = _mm256_unpackhi_ps(r[0], r[1]);
+  const __m256 t2 = _mm256_unpacklo_ps(r[2], r[3]), t3 = _mm256_unpackhi_ps(r[2], r[3]);
+  const __m256 t4 = _mm256_unpacklo_ps(r[4], r[5]), t5 = _mm256_unpackhi_ps(r[4], r[5]);
+  const __m256 t6 = _mm256_unpacklo_ps(r[6], r[7]), t7 = _mm256_unpackhi_ps(r[6], r[7]);
+  const __m256 s0 = _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(1, 0, 1, 0));
+  const __m256 s1 = _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(3, 2, 3, 2));
+  const __m256 s2 = _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(1, 0, 1, 0));
+  const __m256 s3 = _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(3, 2, 3, 2));
+  const __m256 s4 = _mm256_shuffle_ps(t4, t6, _MM_SHUFFLE(1, 0, 1, 0));
+  const __m256 s5 = _mm256_shuffle_ps(t4, t6, _MM_SHUFFLE(3, 2, 3, 2));
+  const __m256 s6 = _mm256_shuffle_ps(t5, t7, _MM_SHUFFLE(1, 0, 1, 0));
+  const __m256 s7 = _mm256_shuffle_ps(t5, t7, _MM_SHUFFLE(3, 2, 3, 2));
+  r[0] = _mm256_permute2f128_ps(s0, s4, 0x20);
+  r[1] = _mm256_permute2f128_ps(s1, s5, 0x20);
+  r[2] = _mm256_permute2f128_ps(s2, s6, 0x20);
+  r[3] = _mm256_permute2f128_ps(s3, s7, 0x20);
+  r[4] = _mm256_permute2f128_ps(s0, s4, 0x31);
+  r[5] = _mm256_permute2f128_ps(s1, s5, 0x31);
+  r[6] = _mm256_permute2f128_ps(s2, s6, 0x31);
+  r[7] = _mm256_permute2f128_ps(s3, s7, 0x31);
+}
+
+// Full blocks move 8x8 tiles through registers; partial blocks and leftover channels go one
+// value at a time.
+__attribute__((target("avx2,fma"))) void LoadBlockAvx2(const Job& job, size_t p0, size_t n, float* xt) {
+  const size_t cin = job.w->cin;
+  if (n != kBlock) return LoadBlock(job, p0, n, xt);
+  const size_t tiled = cin / 8 * 8;
+  for (size_t pp = 0; pp < kBlock; pp += 8)
+    for (size_t i0 = 0; i0 < tiled; i0 += 8) {
+      __m256 r[8];
+      for (size_t k = 0; k < 8; ++k) r[k] = _mm256_loadu_ps(job.in + (p0 + pp + k) * cin + i0);
+      Transpose8x8(r);
+      for (size_t k = 0; k < 8; ++k) _mm256_store_ps(xt + (i0 + k) * kBlock + pp, r[k]);
+    }
+  for (size_t p = 0; p < kBlock; ++p)
+    for (size_t i = tiled; i < cin; ++i) xt[i * kBlock + p] = job.in[(p0 + p) * cin + i];
+}
+
+__attribute__((target("avx2,fma"))) void StoreBlockAvx2(const Job& job, size_t p0, size_t n, const float* yt) {
+  const size_t cout = job.w->cout;
+  if (n != kBlock) return StoreBlock(job, p0, n, yt);
+  const size_t tiled = cout / 8 * 8;
+  for (size_t pp = 0; pp < kBlock; pp += 8)
+    for (size_t o0 = 0; o0 < tiled; o0 += 8) {
+      __m256 r[8];
+      for (size_t k = 0; k < 8; ++k) r[k] = _mm256_load_ps(yt + (o0 + k) * kBlock + pp);
+      Transpose8x8(r);
+      for (size_t k = 0; k < 8; ++k) _mm256_storeu_ps(job.out + (p0 + pp + k) * cout + o0, r[k]);
+    }
+  for (size_t p = 0; p < kBlock; ++p)
+    for (size_t o = tiled; o < cout; ++o) job.out[(p0 + p) * cout + o] = yt[o * kBlock + p];
+}
+
 __attribute__((target("avx2,fma"))) void BlockAvx2(void* ctx, size_t block) {
   const Job& job = *static_cast<const Job*>(ctx);
   const SparseWeights& w = *job.w;
   const size_t p0 = block * kBlock, n = std::min(kBlock, job.pixels - p0);
   float* xt = Scratch((w.cin + w.cout) * kBlock);
   float* yt = xt + w.cin * kBlock;
-  LoadBlock(job, p0, n, xt);
+  LoadBlockAvx2(job, p0, n, xt);
   const __m256 lo = _mm256_set1_ps(w.lo), hi = _mm256_set1_ps(w.hi);
   for (size_t o = 0; o < w.cout; ++o) {
-    __m256 a0 = _mm256_set1_ps(w.bias[o]), a1 = a0;
+    __m256 a0 = _mm256_set1_ps(w.bias[o]), a1 = a0, a2 = a0, a3 = a0;
     for (uint32_t k = w.rowStart[o]; k < w.rowStart[o + 1]; ++k) {
       const __m256 v = _mm256_broadcast_ss(&w.value[k]);
       const float* x = xt + static_cast<size_t>(w.column[k]) * kBlock;
       a0 = _mm256_fmadd_ps(v, _mm256_load_ps(x), a0);
       a1 = _mm256_fmadd_ps(v, _mm256_load_ps(x + 8), a1);
+      a2 = _mm256_fmadd_ps(v, _mm256_load_ps(x + 16), a2);
+      a3 = _mm256_fmadd_ps(v, _mm256_load_ps(x + 24), a3);
     }
-    _mm256_store_ps(yt + o * kBlock, _mm256_min_ps(_mm256_max_ps(a0, lo), hi));
-    _mm256_store_ps(yt + o * kBlock + 8, _mm256_min_ps(_mm256_max_ps(a1, lo), hi));
+    float* dst = yt + o * kBlock;
+    _mm256_store_ps(dst, _mm256_min_ps(_mm256_max_ps(a0, lo), hi));
+    _mm256_store_ps(dst + 8, _mm256_min_ps(_mm256_max_ps(a1, lo), hi));
+    _mm256_store_ps(dst + 16, _mm256_min_ps(_mm256_max_ps(a2, lo), hi));
+    _mm256_store_ps(dst + 24, _mm256_min_ps(_mm256_max_ps(a3, lo), hi));
   }
-  StoreBlock(job, p0, n, yt);
+  StoreBlockAvx2(job, p0, n, yt);
 }
 
 void BlockBaseline(void* ctx, size_t block) {
@@ -90,14 +151,14 @@ void BlockBaseline(void* ctx, size_t block) {
   LoadBlock(job, p0, n, xt);
   const __m128 lo = _mm_set1_ps(w.lo), hi = _mm_set1_ps(w.hi);
   for (size_t o = 0; o < w.cout; ++o) {
-    __m128 a[4];
+    __m128 a[kBlock / 4];
     for (auto& r : a) r = _mm_set1_ps(w.bias[o]);
     for (uint32_t k = w.rowStart[o]; k < w.rowStart[o + 1]; ++k) {
       const __m128 v = _mm_set1_ps(w.value[k]);
       const float* x = xt + static_cast<size_t>(w.column[k]) * kBlock;
-      for (int r = 0; r < 4; ++r) a[r] = _mm_add_ps(a[r], _mm_mul_ps(v, _mm_load_ps(x + 4 * r)));
+      for (size_t r = 0; r < kBlock / 4; ++r) a[r] = _mm_add_ps(a[r], _mm_mul_ps(v, _mm_load_ps(x + 4 * r)));
     }
-    for (int r = 0; r < 4; ++r) _mm_store_ps(yt + o * kBlock + 4 * r, _mm_min_ps(_mm_max_ps(a[r], lo), hi));
+    for (size_t r = 0; r < kBlock / 4; ++r) _mm_store_ps(yt + o * kBlock + 4 * r, _mm_min_ps(_mm_max_ps(a[r], lo), hi));
   }
   StoreBlock(job, p0, n, yt);
 }

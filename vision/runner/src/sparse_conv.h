@@ -1,8 +1,8 @@
 // 1x1 convolution with mostly-zero float weights (the pose detector's DENSIFY layers store about
 // 75 % zeros). The XNNPACK release in use runs sparse kernels only on graphs it can switch to
 // NCHW, which that model is not, so these layers run here: weights kept as compressed rows per
-// output channel; 16 pixels at a time are transposed to channel-major order, so each stored
-// weight is one vector multiply-add, and the result block is transposed back to NHWC.
+// output channel; 32 pixels at a time are transposed to channel-major order (8x8 register tiles),
+// so each stored weight is four vector multiply-adds, and the result block is transposed back.
 #pragma once
 
 #include <cstddef>

@@ -79,24 +79,25 @@ TEST(TinyModels, ConvWithConstantWeights) {
             (std::vector<float>{1.5f, 1, 5, 3.5f, 3, 9, 5.5f, 5, 13, 7.5f, 7, 17}));
 }
 
-// A 1x1 convolution with 80 % zero weights runs on the sparse kernel; 21 pixels make one full
-// block of 16 and one partial block.
+// A 1x1 convolution with 80 % zero weights runs on the sparse kernel. 39 pixels make one full
+// block of 32 and a partial one; 20 input and 12 output channels leave channels outside the
+// 8x8 tiles of the vector transposes.
 TEST(TinyModels, SparseOneByOneConvolutionMatchesADirectSum) {
-  constexpr int kC = 16, kPixels = 21;
-  std::vector<float> w(kC * kC), bias(kC);
-  for (int o = 0; o < kC; ++o) {
+  constexpr int kIn = 20, kOut = 12, kPixels = 39;
+  std::vector<float> w(kOut * kIn), bias(kOut);
+  for (int o = 0; o < kOut; ++o) {
     bias[o] = 0.25f * static_cast<float>(o % 3) - 0.2f;
-    for (int i = 0; i < kC; ++i) w[o * kC + i] = (o * 7 + i) % 5 == 0 ? 0.1f * static_cast<float>(i - o) : 0.0f;
+    for (int i = 0; i < kIn; ++i) w[o * kIn + i] = (o * 7 + i) % 5 == 0 ? 0.1f * static_cast<float>(i - o) : 0.0f;
   }
   TinyModel m = ConvModel();
   m.buffers[1].data.assign(reinterpret_cast<const uint8_t*>(w.data()),
                            reinterpret_cast<const uint8_t*>(w.data() + w.size()));
   m.buffers[2].data.assign(reinterpret_cast<const uint8_t*>(bias.data()),
                            reinterpret_cast<const uint8_t*>(bias.data() + bias.size()));
-  m.tensors[0].shape = {1, 3, 7, kC};
-  m.tensors[1].shape = {kC, 1, 1, kC};
-  m.tensors[2].shape = {kC};
-  m.tensors[3].shape = {1, 3, 7, kC};
+  m.tensors[0].shape = {1, 3, 13, kIn};
+  m.tensors[1].shape = {kOut, 1, 1, kIn};
+  m.tensors[2].shape = {kOut};
+  m.tensors[3].shape = {1, 3, 13, kOut};
   for (int threads : {1, 2}) {
     Interpreter interpreter(BuildModel(m), {.threads = threads});
     interpreter.AllocateTensors();
@@ -106,10 +107,10 @@ TEST(TinyModels, SparseOneByOneConvolutionMatchesADirectSum) {
     interpreter.Invoke();
     const auto y = interpreter.Output(0).As<float>();
     for (int p = 0; p < kPixels; ++p)
-      for (int o = 0; o < kC; ++o) {
+      for (int o = 0; o < kOut; ++o) {
         float want = bias[o];
-        for (int i = 0; i < kC; ++i) want += w[o * kC + i] * x[static_cast<size_t>(p * kC + i)];
-        ASSERT_NEAR(y[static_cast<size_t>(p * kC + o)], want, 1e-5f) << "pixel " << p << " channel " << o;
+        for (int i = 0; i < kIn; ++i) want += w[o * kIn + i] * x[static_cast<size_t>(p * kIn + i)];
+        ASSERT_NEAR(y[static_cast<size_t>(p * kOut + o)], want, 1e-5f) << "pixel " << p << " channel " << o;
       }
   }
 }
