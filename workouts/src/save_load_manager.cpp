@@ -1,5 +1,11 @@
 #include "pp/workouts/save_load_manager.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <memory>
 
 #include "pp/core/log.h"
@@ -12,8 +18,50 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Identity of the file's current content: every save makes a new file (atomic rename), so a
+// changed inode, size or modification time means someone else saved since.
+struct FileStamp {
+  dev_t dev = 0;
+  ino_t ino = 0;
+  off_t size = 0;
+  int64_t mtimeNs = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+
+std::optional<FileStamp> Stamp(const fs::path& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+  return FileStamp{st.st_dev, st.st_ino, st.st_size,
+                   static_cast<int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
+}
+
+// Serialises saves of the same history between processes (the game, `pebble-pals workouts
+// add`, a second window). Held for the few milliseconds of a merge and save.
+class SaveLock {
+ public:
+  explicit SaveLock(const fs::path& path) {
+    fs::path lockPath = path;
+    lockPath += ".lock";
+    fd_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd_ >= 0) {
+      while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+      }
+    }
+  }
+  ~SaveLock() {
+    if (fd_ >= 0) ::close(fd_);  // closing releases the lock
+  }
+  SaveLock(const SaveLock&) = delete;
+  SaveLock& operator=(const SaveLock&) = delete;
+
+ private:
+  int fd_ = -1;
+};
+
 struct StoreState {
   std::unique_ptr<storage::EntityDatabase> db;
+  // The file as this process last read or wrote it (nullopt: there was none).
+  std::optional<FileStamp> synced;
   std::optional<fs::path> folder;
   bool loadAttempted = false;
   // The file at FilePath could not be read nor moved aside: never write over it.
@@ -45,6 +93,54 @@ void KeepAside(const fs::path& path, const std::string& why) {
   }
 }
 
+// Another process may have saved the history since this one read it. Its workouts that this
+// process does not hold are added before writing, so that no run's workouts are lost. A
+// workout is the same when its type, start and end match.
+void MergeWorkoutsSavedElsewhere(const fs::path& path) {
+  StoreState& s = State();
+  const auto now = Stamp(path);
+  if (!now || (s.synced && *s.synced == *now)) return;
+  std::string error;
+  const auto bytes = storage::ReadFile(path, &error);
+  storage::EntityDatabase theirs(WorkoutSchema::Tables());
+  if (!bytes || !theirs.Load(*bytes, &error)) {
+    KeepAside(path, error.empty() ? "it disappeared while being read" : error);
+    return;
+  }
+  using S = WorkoutSchema;
+  storage::EntityDatabase& db = WorkoutDatabase::Instance();
+  storage::EntityTable* mine = db.FindTable("Workout");
+  const storage::EntityTable* other = theirs.FindTable("Workout");
+  if (!mine || !other) return;
+  int added = 0;
+  for (const storage::EntityRow* w : other->rows()) {
+    const bool known = std::any_of(mine->rows().begin(), mine->rows().end(), [&](const storage::EntityRow* m) {
+      return m->GetString(S::kType) == w->GetString(S::kType) && m->GetLong(S::kStart) == w->GetLong(S::kStart) &&
+             m->GetLong(S::kEnd) == w->GetLong(S::kEnd);
+    });
+    if (known) continue;
+    const storage::FieldValue values[] = {{S::kType, w->GetString(S::kType)},
+                                          {S::kStart, w->GetLong(S::kStart)},
+                                          {S::kEnd, w->GetLong(S::kEnd)},
+                                          {S::kMin, w->GetFloat(S::kMin)},
+                                          {S::kMax, w->GetFloat(S::kMax)}};
+    storage::EntityRow* copy = db.CreateRow(*mine, values, &error);
+    if (!copy) {
+      log::Error("SaveLoadManager: cannot keep a workout saved by another run: ", error);
+      continue;
+    }
+    if (const auto* holds = w->GetNested(S::kHolds)) {
+      for (const storage::EntityRow* h : *holds) {
+        const storage::FieldValue hv[] = {{S::kHoldDuration, h->GetFloat(S::kHoldDuration)},
+                                          {S::kHoldHeight, h->GetFloat(S::kHoldHeight)}};
+        db.CreateNestedRow(*copy, S::kHolds, hv, &error);
+      }
+    }
+    ++added;
+  }
+  if (added > 0) log::Info("SaveLoadManager: kept ", added, " workouts that another run saved meanwhile");
+}
+
 }  // namespace
 
 storage::EntityDatabase& WorkoutDatabase::Instance() {
@@ -57,12 +153,14 @@ void WorkoutDatabase::Reset() {
   StoreState& s = State();
   s.db = std::make_unique<storage::EntityDatabase>(WorkoutSchema::Tables());
   s.loadAttempted = false;
+  s.synced.reset();
 }
 
 void QVRWorkoutSaveLoadManager::SetDataFolder(const fs::path& folder) {
   StoreState& s = State();
   s.folder = folder;
   s.loadAttempted = false;
+  s.synced.reset();
   s.saveBlocked = false;
   s.setAside.reset();
 }
@@ -81,11 +179,19 @@ bool QVRWorkoutSaveLoadManager::Save() {
     return false;
   }
   std::string error;
+  storage::EnsureFolder(DataFolder());
+  SaveLock lock(path);
+  MergeWorkoutsSavedElsewhere(path);
+  if (State().saveBlocked) {
+    log::Error("SaveLoadManager: not saving to ", path.string(), ": it holds a history that could not be read");
+    return false;
+  }
   const auto blob = WorkoutDatabase::Instance().Save(&error);
   if (!blob || !storage::AtomicReplaceFile(path, *blob, &error)) {
     log::Error("SaveLoadManager: cannot save ", path.string(), ": ", error);
     return false;
   }
+  State().synced = Stamp(path);
   Report("Data saved to ", path.string());
   return true;
 }
@@ -98,8 +204,12 @@ bool QVRWorkoutSaveLoadManager::Load() {
   // whole (it is replaced by rename).
   storage::RemoveAbandonedTemporaries(path);
   std::string error;
+  // Stamped before reading: a save by another process in between makes the next save merge
+  // (harmless), never skip a merge.
+  s.synced = Stamp(path);
   const auto bytes = storage::ReadFile(path, &error);
   if (!bytes) {
+    s.synced.reset();
     if (error.empty()) {
       Report("Loading is skipped cause no save file found at ", path.string());
       return true;
@@ -108,6 +218,7 @@ bool QVRWorkoutSaveLoadManager::Load() {
     return false;
   }
   if (!WorkoutDatabase::Instance().Load(*bytes, &error)) {
+    s.synced.reset();
     KeepAside(path, error);
     return false;
   }

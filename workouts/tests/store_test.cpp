@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <fstream>
 
 #include "pp/core/log.h"
@@ -248,6 +252,55 @@ TEST_F(StoreTest, PropertyWritesReachTheFile) {
   ASSERT_EQ(fresh.Workouts[0].staticHolds()->size(), 2u);
   EXPECT_EQ((*fresh.Workouts[0].staticHolds())[0].duration(), 4.5f);
   EXPECT_EQ((*fresh.Workouts[0].staticHolds())[1].heightAvgPercent(), 30.0f);
+}
+
+}  // namespace
+}  // namespace pp
+
+namespace pp {
+namespace {
+
+// The game keeps its history in memory; a parent adds a workout from the command line while
+// it runs. Neither save may drop the other's workout.
+TEST_F(StoreTest, SavesFromTwoRunsKeepBothRunsWorkouts) {
+  {
+    Proc game(clock_);
+    Add(game, "Arm", "2024-03-18T08:00:00", 60);
+    ASSERT_TRUE(game.SaveCurrentState());
+  }
+  // Another run (a child process with its own copy of the store) loads, adds and saves.
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    WorkoutDatabase::Reset();
+    Proc cli(clock_);
+    Add(cli, "Neck", "2024-03-19T09:00:00", 30, {QVRStaticHold(55.0f, 4.0f)});
+    _exit(cli.SaveCurrentState() ? 0 : 1);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+  // This run never reread the file; its next save must keep the other run's workout.
+  Proc game(clock_, /*shouldInitialize=*/false);
+  Add(game, "Spine", "2024-03-20T09:00:00", 45);
+  ASSERT_TRUE(game.SaveCurrentState());
+  ASSERT_TRUE(game.SaveCurrentState());  // nothing new on disk: no second copy
+
+  WorkoutDatabase::Reset();
+  Proc fresh(clock_);
+  fresh.LoadAllWorkoutsFromDB();
+  ASSERT_EQ(fresh.Workouts.size(), 3u);
+  std::vector<std::string> types;
+  for (auto& w : fresh.Workouts) types.push_back(w.type());
+  std::sort(types.begin(), types.end());
+  EXPECT_EQ(types, (std::vector<std::string>{"Arm", "Neck", "Spine"}));
+  for (auto& w : fresh.Workouts) {
+    if (w.type() != "Neck") continue;
+    const auto holds = w.staticHolds();
+    ASSERT_TRUE(holds && holds->size() == 1u);
+    EXPECT_FLOAT_EQ((*holds)[0].duration(), 4.0f);
+  }
 }
 
 }  // namespace

@@ -25,7 +25,10 @@ struct QVRWorkoutSaveLoadManager {
   static std::filesystem::path FilePath();
 
   /// Writes the whole workout database to FilePath. False (logged) when it failed; the old
-  /// file is then untouched.
+  /// file is then untouched. Saves of one history are serialised across processes by a lock
+  /// file ("workouts.dat.lock"), and workouts another process saved since this one read the
+  /// file are kept (added to this store first), so the game and the workouts command never
+  /// drop each other's workouts.
   static bool Save();
   /// Replaces the database's rows with the file's when the file exists. An unreadable file
   /// is set aside and the store stays as it was (empty in normal use). Returns false only in
