@@ -18,13 +18,11 @@ Preferences::Preferences(std::filesystem::path file) : file_(std::move(file)) { 
 void Preferences::Load() {
   std::string error;
   auto text = storage::ReadTextFile(file_, &error);
-  if (!text) {
-    if (!error.empty()) log::Error("preferences: ", error, "; starting with defaults");
-    return;
-  }
   std::string why;
   std::map<std::string, Value, std::less<>> loaded;
+  if (!text && error.empty()) return;  // no file yet
   try {
+    if (!text) throw std::runtime_error(error);  // there but unreadable: never write over it
     const auto doc = nlohmann::json::parse(*text);
     if (!doc.is_object() || doc.value("format", "") != kFormat) {
       why = "not a preferences file";
@@ -63,7 +61,7 @@ void Preferences::Load() {
   } else {
     log::Error("preferences: cannot read ", file_.string(), " (", why, ") and cannot keep it aside (", moveError,
                "); started with defaults and will not overwrite it");
-    file_.clear();  // never overwrite what we could not read
+    saveBlocked_ = true;  // never overwrite what we could not read
   }
 }
 
@@ -120,9 +118,14 @@ std::vector<std::string> Preferences::Keys() const {
 
 bool Preferences::Save() {
   if (!dirty_) return true;
-  if (file_.empty()) {
+  if (file_.empty()) {  // an in-memory store
     dirty_ = false;
     return true;
+  }
+  if (saveBlocked_) {
+    if (!blockReported_) log::Error("preferences: changes are not saved: ", file_.string(), " could not be read");
+    blockReported_ = true;
+    return false;
   }
   nlohmann::json values = nlohmann::json::object();
   for (const auto& [k, v] : values_) {

@@ -39,6 +39,19 @@ TEST(Event, ListenersMayUnsubscribeAndThrowDuringARaise) {
   EXPECT_TRUE(log.Contains(LogLevel::Error, "boom"));
 }
 
+TEST(Event, ListenerSubscribingDuringARaiseKeepsRunning) {
+  Event<> e;
+  std::vector<Connection> added;
+  int value = 7, seen = 0;
+  Connection c = e.Subscribe([&, value] {
+    for (int i = 0; i < 16; ++i) added.push_back(e.Subscribe([] {}));  // grows the listener list
+    seen = value;  // reads this listener's own capture after the growth
+  });
+  e.Trigger();
+  EXPECT_EQ(seen, 7);
+  EXPECT_EQ(e.ListenerCount(), 17u);
+}
+
 TEST(Event, ConnectionOutlivingItsEventIsHarmless) {
   Connection c;
   {

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "pp/core/log.h"
 #include "pp/core/preferences.h"
@@ -73,6 +74,20 @@ TEST_F(PreferencesTest, UnreadableFileIsKeptAsideAndNeverOverwritten) {
     EXPECT_EQ(*storage::ReadTextFile(*p.setAsidePath()), bad);
     fs::remove(*p.setAsidePath());
   }
+}
+
+TEST_F(PreferencesTest, AFileThatCannotBeReadIsKeptAsideNotReplaced) {
+  // A read error (here: a folder where the file should be) is handled like bad content.
+  fs::create_directories(file());
+  std::ofstream(file() / "keep.txt") << "family data";
+  LogCapture log;
+  Preferences p(file());
+  ASSERT_TRUE(p.setAsidePath());
+  EXPECT_TRUE(fs::exists(*p.setAsidePath() / "keep.txt"));
+  p.SetInt("CurrentCharacter", 1);
+  EXPECT_TRUE(p.Save());
+  EXPECT_EQ(Preferences(file()).GetInt("CurrentCharacter", -1), 1);
+  EXPECT_TRUE(log.Contains(LogLevel::Error, "kept it as"));
 }
 
 }  // namespace

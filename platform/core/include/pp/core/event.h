@@ -58,7 +58,7 @@ class Event {
 
   [[nodiscard]] Connection Subscribe(Handler fn) {
     const uint64_t id = state_->nextId++;
-    state_->slots.push_back(Slot{id, std::move(fn), true});
+    state_->slots.push_back(std::make_shared<Slot>(Slot{id, std::move(fn), true}));
     std::weak_ptr<State> weak = state_;
     return Connection([weak, id] {
       if (auto s = weak.lock()) s->Remove(id);
@@ -73,9 +73,11 @@ class Event {
     ++s.raising;
     const size_t count = s.slots.size();
     for (size_t i = 0; i < count && i < s.slots.size(); ++i) {
-      if (!s.slots[i].alive) continue;
+      // Hold the slot itself: a listener that subscribes may grow (and move) the vector.
+      const std::shared_ptr<Slot> slot = s.slots[i];
+      if (!slot->alive) continue;
       try {
-        s.slots[i].fn(args...);
+        slot->fn(args...);
       } catch (const std::exception& e) {
         log::Error("event listener threw: ", e.what());
       } catch (...) {
@@ -87,17 +89,17 @@ class Event {
 
   bool HasListeners() const {
     for (const auto& slot : state_->slots)
-      if (slot.alive) return true;
+      if (slot->alive) return true;
     return false;
   }
   size_t ListenerCount() const {
     size_t n = 0;
-    for (const auto& slot : state_->slots) n += slot.alive ? 1 : 0;
+    for (const auto& slot : state_->slots) n += slot->alive ? 1 : 0;
     return n;
   }
   /// Drops every listener (their connections become no-ops).
   void Clear() {
-    for (auto& slot : state_->slots) slot.alive = false;
+    for (auto& slot : state_->slots) slot->alive = false;
     if (state_->raising == 0) state_->Compact();
   }
 
@@ -108,16 +110,16 @@ class Event {
     bool alive;
   };
   struct State {
-    std::vector<Slot> slots;
+    std::vector<std::shared_ptr<Slot>> slots;
     uint64_t nextId = 1;
     int raising = 0;
     void Remove(uint64_t id) {
       for (auto& slot : slots)
-        if (slot.id == id) slot.alive = false;
+        if (slot->id == id) slot->alive = false;
       if (raising == 0) Compact();
     }
     void Compact() {
-      std::erase_if(slots, [](const Slot& slot) { return !slot.alive; });
+      std::erase_if(slots, [](const std::shared_ptr<Slot>& slot) { return !slot->alive; });
     }
   };
   std::shared_ptr<State> state_;

@@ -49,6 +49,8 @@ class Preferences {
   std::filesystem::path file_;
   std::map<std::string, Value, std::less<>> values_;
   bool dirty_ = false;
+  bool saveBlocked_ = false;  // the file could be neither read nor moved aside
+  bool blockReported_ = false;
   std::optional<std::filesystem::path> setAside_;
 };
 
