@@ -189,6 +189,7 @@ struct Client::Impl {
 
 void Client::Impl::Load() {
   if (queueFile.empty()) return;
+  storage::RemoveAbandonedTemporaries(queueFile);  // saves cut short by a crash
   std::string error;
   auto text = storage::ReadTextFile(queueFile, &error);
   if (!text && error.empty()) return;  // no queue yet
@@ -366,8 +367,17 @@ void Client::Impl::DeleteFilesForOptOut() {
       !storage::AtomicReplaceFile(optOutFile, "Usage tracking was switched off on this machine.\n", &error))
     log::Error("analytics: cannot record the opt-out: ", error);
   error.clear();
-  if (!options.dataFolder.empty() && !storage::DeleteFile(options.dataFolder / kQueueFileName, &error))
-    log::Error("analytics: cannot delete the queue: ", error);
+  if (options.dataFolder.empty()) return;
+  const fs::path queue = options.dataFolder / kQueueFileName;
+  if (!storage::DeleteFile(queue, &error)) log::Error("analytics: cannot delete the queue: ", error);
+  // Copies of the queue go too: ones kept aside as unreadable and temporaries of saves cut short.
+  storage::RemoveAbandonedTemporaries(queue);
+  const std::string asidePrefix = std::string(kQueueFileName) + ".unreadable-";
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(options.dataFolder, ec)) {
+    if (entry.path().filename().string().rfind(asidePrefix, 0) != 0) continue;
+    if (!storage::DeleteFile(entry.path(), &error)) log::Error("analytics: cannot delete a queue copy: ", error);
+  }
 }
 
 Client::Client(ClientOptions options) : impl_(std::make_unique<Impl>()) {

@@ -185,12 +185,17 @@ TEST_F(AnalyticsClient, StartingOptedOutRemovesAQueueLeftBehind) {
     client.Track("AppStarted");
   }
   ASSERT_TRUE(fs::exists(dir_ / kQueueFileName));
+  // Older copies of the queue: one kept aside as unreadable, one temporary of a killed save.
+  fs::copy_file(dir_ / kQueueFileName, dir_ / (std::string(kQueueFileName) + ".unreadable-20261229-120000"));
+  fs::copy_file(dir_ / kQueueFileName, dir_ / ("." + std::string(kQueueFileName) + ".tmp-999999-1"));
   auto o = Options(nullptr);
   o.optedOut = true;  // the stored "OptOutTracking" choice
   Client client(o);
   EXPECT_TRUE(client.optedOut());
   EXPECT_FALSE(fs::exists(dir_ / kQueueFileName));
   EXPECT_TRUE(fs::exists(dir_ / kOptOutFileName));
+  for (const auto& entry : fs::directory_iterator(dir_))
+    EXPECT_EQ(entry.path().filename().string().find(kQueueFileName), std::string::npos) << entry.path();
 }
 
 TEST_F(AnalyticsClient, TheBoundedQueueSurvivesARestartAndIsThenUploaded) {
