@@ -331,8 +331,10 @@ int RunWorkoutsCommand(const std::vector<std::string>& in) {
         const size_t colon = pair.find(':');
         const auto duration = colon == std::string::npos ? std::nullopt : ParseFloat(pair.substr(0, colon));
         const auto height = colon == std::string::npos ? std::nullopt : ParseFloat(pair.substr(colon + 1));
-        if (!duration || !height || *duration < 0) {
-          return Usage("--hold needs SECONDS:HEIGHT pairs such as 12.5:63, got '" + pair + "'");
+        // A hold lasts at most a day; heights are percentages of the calibrated range.
+        if (!duration || !height || !std::isfinite(*duration) || !std::isfinite(*height) || *duration < 0 ||
+            *duration > 86400.0f) {
+          return Usage("--hold needs SECONDS:HEIGHT pairs such as 12.5:63 (at most 86400 seconds), got '" + pair + "'");
         }
         holds.emplace_back(*height, *duration);
         from = comma + 1;

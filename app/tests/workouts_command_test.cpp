@@ -100,7 +100,10 @@ TEST_F(WorkoutsCommand, BadUsageAndUnreadableHistory) {
   for (const char* bad : {"", "frobnicate", "export", "export --format xml", "series --exercise Arm --metric WorkoutCount",
                           "series --exercise Leg --metric WorkoutCount --daily", "add --type arm --start 2024-01-01 --end 2024-01-01",
                           "add --type Arm --start 2024-01-02 --end 2024-01-01", "add --type Arm --start 2024-01-01 --end 2024-01-01 --hold 5",
-                          "list --format csv", "list --hold 1:2"}) {
+                          "list --format csv", "list --hold 1:2",
+                          "add --type Arm --start 2024-01-01 --end 2024-01-01 --hold 3e9:50",
+                          "add --type Arm --start 2024-01-01 --end 2024-01-01 --hold inf:50",
+                          "add --type Arm --start 2024-01-01 --end 2024-01-01 --hold 5:nan"}) {
     EXPECT_EQ(Run(bad).exitCode, 2) << bad;
   }
   EXPECT_FALSE(fs::exists(data_ / "workouts.dat"));

@@ -1,5 +1,7 @@
 #include "pp/workouts/date_time_helper.h"
 
+#include <algorithm>
+
 #include <ctime>
 #include <cstdio>
 
@@ -25,7 +27,10 @@ LocalDateTime QVRDateTimeHelper::ToLocal(chr::system_clock::time_point t) {
 LocalDateTime QVRDateTimeHelper::Now(const WallClock& clock) { return ToLocal(clock.Now()); }
 
 LocalDateTime QVRDateTimeHelper::UnixTimeStampToDateTime(int64_t seconds) {
-  return LocalDateTime(chr::seconds(seconds));
+  // A damaged file may hold any value; beyond about ±31,000 years the conversion to the
+  // clock's finer unit would overflow.
+  constexpr int64_t kLimit = 1'000'000'000'000;
+  return LocalDateTime(chr::seconds(std::clamp(seconds, -kLimit, kLimit)));
 }
 
 int64_t QVRDateTimeHelper::DateTimeToUnixTimeStamp(LocalDateTime t) {

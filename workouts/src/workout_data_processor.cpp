@@ -1,5 +1,7 @@
 #include "pp/workouts/workout_data_processor.h"
 
+#include <climits>
+
 #include <algorithm>
 #include <memory>
 
@@ -191,7 +193,7 @@ std::vector<QVRWorkoutWeek> WorkoutDataProcessor::CreateWorkoutWeeks(const std::
     const float l = static_cast<float>(w.endEpochDate() - w.startEpochDate());
     const float s = E_WorkoutExtensions::GetStaticHoldWeightedSum(w);
     if (t <= weekEnd) {
-      holdLength += h;
+      holdLength = static_cast<int>(std::clamp<int64_t>(int64_t{holdLength} + h, INT_MIN, INT_MAX));
       workoutLength += l;
       weightedSum += s;
       ++count;

@@ -3,6 +3,10 @@
 #include <cmath>
 
 namespace pp {
+namespace {
+// Far beyond any real hold total (about 11.5 days), small enough to sum without overflow.
+constexpr float kMaxHoldSeconds = 1.0e6f;
+}  // namespace
 
 using storage::EntityId;
 using storage::FieldKind;
@@ -89,8 +93,11 @@ float E_WorkoutExtensions::GetTotalStaticHoldLengthFloat(const E_Workout& w) {
 }
 
 int E_WorkoutExtensions::GetTotalStaticHoldLength(const E_Workout& w) {
-  // nearbyint rounds in the current mode, which is to-nearest with halves to even.
-  return static_cast<int>(std::nearbyint(GetTotalStaticHoldLengthFloat(w)));
+  // nearbyint rounds in the current mode, which is to-nearest with halves to even. A damaged
+  // file may hold any float: keep the result in a range an int holds (0 for NaN).
+  const float total = GetTotalStaticHoldLengthFloat(w);
+  if (!(total > -kMaxHoldSeconds)) return total < 0 ? -static_cast<int>(kMaxHoldSeconds) : 0;
+  return static_cast<int>(std::nearbyint(std::min(total, kMaxHoldSeconds)));
 }
 
 float E_WorkoutExtensions::GetStaticHoldWeightedSum(const E_Workout& w) {
