@@ -96,22 +96,28 @@ void KeepAside(const fs::path& path, const std::string& why) {
 // Another process may have saved the history since this one read it. Its workouts that this
 // process does not hold are added before writing, so that no run's workouts are lost. A
 // workout is the same when its type, start and end match.
-void MergeWorkoutsSavedElsewhere(const fs::path& path) {
+// False when the file is there but could not be read now: this save must not replace it.
+bool MergeWorkoutsSavedElsewhere(const fs::path& path) {
   StoreState& s = State();
   const auto now = Stamp(path);
-  if (!now || (s.synced && *s.synced == *now)) return;
+  if (!now || (s.synced && *s.synced == *now)) return true;
   std::string error;
   const auto bytes = storage::ReadFile(path, &error);
+  if (!bytes) {
+    if (error.empty()) return true;  // removed meanwhile: nothing to keep
+    log::Error("SaveLoadManager: cannot read ", path.string(), " to keep workouts saved by another run: ", error);
+    return false;
+  }
   storage::EntityDatabase theirs(WorkoutSchema::Tables());
-  if (!bytes || !theirs.Load(*bytes, &error)) {
-    KeepAside(path, error.empty() ? "it disappeared while being read" : error);
-    return;
+  if (!theirs.Load(*bytes, &error)) {
+    KeepAside(path, error);  // its content is damaged: keep it, as at start
+    return true;
   }
   using S = WorkoutSchema;
   storage::EntityDatabase& db = WorkoutDatabase::Instance();
   storage::EntityTable* mine = db.FindTable("Workout");
   const storage::EntityTable* other = theirs.FindTable("Workout");
-  if (!mine || !other) return;
+  if (!mine || !other) return true;
   int added = 0;
   for (const storage::EntityRow* w : other->rows()) {
     const bool known = std::any_of(mine->rows().begin(), mine->rows().end(), [&](const storage::EntityRow* m) {
@@ -139,6 +145,7 @@ void MergeWorkoutsSavedElsewhere(const fs::path& path) {
     ++added;
   }
   if (added > 0) log::Info("SaveLoadManager: kept ", added, " workouts that another run saved meanwhile");
+  return true;
 }
 
 }  // namespace
@@ -181,7 +188,7 @@ bool QVRWorkoutSaveLoadManager::Save() {
   std::string error;
   storage::EnsureFolder(DataFolder());
   SaveLock lock(path);
-  MergeWorkoutsSavedElsewhere(path);
+  if (!MergeWorkoutsSavedElsewhere(path)) return false;
   if (State().saveBlocked) {
     log::Error("SaveLoadManager: not saving to ", path.string(), ": it holds a history that could not be read");
     return false;
@@ -204,8 +211,10 @@ bool QVRWorkoutSaveLoadManager::Load() {
   // whole (it is replaced by rename).
   storage::RemoveAbandonedTemporaries(path);
   std::string error;
-  // Stamped before reading: a save by another process in between makes the next save merge
-  // (harmless), never skip a merge.
+  // Under the save lock, so that an unreadable file found here is not one that another run
+  // is replacing with a good one at this moment. Stamped before reading: a change in between
+  // makes the next save merge (harmless), never skip a merge.
+  SaveLock lock(path);
   s.synced = Stamp(path);
   const auto bytes = storage::ReadFile(path, &error);
   if (!bytes) {

@@ -1,6 +1,7 @@
 #include "pp/storage/files.h"
 
 #include <fcntl.h>
+#include <stdio.h>  // renameat2
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -177,9 +178,13 @@ std::optional<fs::path> SetAside(const fs::path& path, std::string* error) {
     SetError(error, "no free name to keep " + path.string() + " aside");
     return std::nullopt;
   }
-  if (::rename(path.c_str(), target.c_str()) != 0) {
-    SetError(error, Errno("cannot move aside", path));
-    return std::nullopt;
+  // Never replace a file that appeared under the target name meanwhile.
+  if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0) {
+    const bool unsupported = errno == EINVAL || errno == ENOSYS;
+    if (!unsupported || ::link(path.c_str(), target.c_str()) != 0 || ::unlink(path.c_str()) != 0) {
+      SetError(error, Errno("cannot move aside", path));
+      return std::nullopt;
+    }
   }
   return target;
 }
