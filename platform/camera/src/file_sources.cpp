@@ -23,6 +23,7 @@ class VideoFileSource final : public FrameSource {
   bool Poll(double now, Image& frame) override {
     if (failed_) return false;
     const auto& info = dec_->info();
+    if (info.frameCount <= 0 || !(info.frameRate > 0)) return false;  // the decoder refuses such files
     const double duration = info.duration;
     long long due = static_cast<long long>(std::floor((now - start_) * info.frameRate + kEpsilon));
     if (due < 0) due = 0;

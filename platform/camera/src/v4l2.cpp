@@ -78,6 +78,8 @@ class V4L2Source final : public FrameSource {
     stride_ = fmt.fmt.pix.bytesperline ? fmt.fmt.pix.bytesperline : static_cast<size_t>(width_) * 2;
     if (width_ <= 0 || height_ <= 0 || width_ > kMaxImageSide || height_ > kMaxImageSide)
       throw CameraError(name_ + ": bad frame size");
+    if (pixelFormat_ == V4L2_PIX_FMT_YUYV && stride_ < static_cast<size_t>(width_) * 2)
+      throw CameraError(name_ + ": the driver reports rows shorter than the frame");
 
     v4l2_streamparm parm{};
     parm.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;

@@ -206,6 +206,12 @@ std::unique_ptr<VideoDecoder> VideoDecoder::Open(const std::filesystem::path& pa
                                                              : 0.0;
     info.frameCount = static_cast<long long>(std::llround(seconds * info.frameRate));
   }
+  if (info.frameCount <= 0) {
+    // Players and cameras loop on the frame count; a stream that does not state it (raw
+    // MJPEG, concatenated images) cannot be timed.
+    SetError(error, path.string() + ": the video does not say how many frames it has");
+    return nullptr;
+  }
   info.duration = info.frameCount / info.frameRate;
 
   impl->codec.reset(avcodec_alloc_context3(decoder));

@@ -104,6 +104,7 @@ void VideoPlayer::OnUpdate() {
   time_ += timeKind == TimeKind::Real ? t.unscaledDeltaTime() : t.deltaTime();
   const double rate = decoder_->info().frameRate;
   const long long count = decoder_->info().frameCount;
+  if (count <= 0 || !(rate > 0)) return;  // the decoder refuses such files
   const double duration = count / rate;
   long long due = static_cast<long long>(std::floor(time_ * rate + kFrameEpsilon));
   while (due >= count) {

@@ -108,6 +108,12 @@ TEST(VideoDecoder, RefusesMissingBrokenAndTruncatedFiles) {
   ASSERT_TRUE(VideoDecoder::Open((WriteBytes(dir / "faststart.mp4", faststart), dir / "faststart.mp4")));
   faststart.resize(faststart.size() * 3 / 4);
   WriteBytes(dir / "cut.mp4", faststart);
+  // Three photos one after another: a motion-JPEG stream that states no frame count.
+  PP_REQUIRE_SHARED_FILE(jpeg, "media/tfex_negative_table.jpg");
+  const auto photo = ReadBytes(jpeg);
+  std::vector<char> three;
+  for (int i = 0; i < 3; ++i) three.insert(three.end(), photo.begin(), photo.end());
+  WriteBytes(dir / "three.mjpeg", three);
 
   struct Case {
     const char* file;
@@ -115,7 +121,7 @@ TEST(VideoDecoder, RefusesMissingBrokenAndTruncatedFiles) {
   };
   for (const Case& c : {Case{"missing.mp4", "no such video file"}, Case{"empty.mp4", "empty"},
                         Case{"garbage.mp4", "not a readable video"}, Case{"half.mp4", "not a readable video"},
-                        Case{"cut.mp4", "truncated"}}) {
+                        Case{"cut.mp4", "truncated"}, Case{"three.mjpeg", "how many frames"}}) {
     std::string error;
     EXPECT_FALSE(VideoDecoder::Open(dir / c.file, &error)) << c.file;
     EXPECT_NE(error.find(c.file), std::string::npos) << error;

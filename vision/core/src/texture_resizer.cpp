@@ -147,7 +147,9 @@ void BlitResize(const Image& src, Image& dst, const ResizeMaterial& material, Wr
     // No rotation (mirroring and scaling only): u depends on the column alone and v on the row
     // alone, so the taps are computed once per column and once per row. Same arithmetic as
     // the general path below, hence the same bytes.
-    std::vector<Tap> columns(static_cast<size_t>(W));
+    // Kept between frames (per thread: the worker resizes too) so a frame allocates nothing.
+    thread_local std::vector<Tap> columns;
+    columns.resize(static_cast<size_t>(W));
     bool allColumnsExact = true;
     for (int px = 0; px < W; ++px) {
       Tap& t = columns[static_cast<size_t>(px)];
