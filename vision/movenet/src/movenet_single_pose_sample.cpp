@@ -52,6 +52,7 @@ void MoveNetSinglePoseSample::OnTextureUpdate(const RenderTexturePtr& texture) {
     if (multiThreaded) {
       if (!InvokeAsync(*texture)) ++dropped_;
     } else {
+      WaitForTask();  // switched from the worker at run time: it must not share the model now
       Invoke(*texture);
     }
   } catch (const std::exception& e) {
