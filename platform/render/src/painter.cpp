@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cairo_util.h"
+#include "pp/core/log.h"
 #include "pp/render/frame.h"
 #include "pp/render/sprite.h"
 #include "pp/render/text.h"
@@ -33,7 +34,41 @@ struct Painter::Impl {
   int width = 0;
   int height = 0;
   float opacity = 1.0f;
-  std::vector<float> opacityStack;
+  /// Set while the user-to-pixel map is singular (a zero or non-finite scale): Cairo puts a
+  /// context that is handed such a matrix into a sticky error state that silently drops every
+  /// later drawing of the frame, so the map is kept here instead and nothing is drawn.
+  bool singular = false;
+  Affine2 singularMap;
+  bool reported = false;  // the first rasteriser failure was logged
+  struct Saved {
+    float opacity;
+    bool singular;
+    Affine2 singularMap;
+  };
+  std::vector<Saved> stack;
+
+  static bool Invertible(const Affine2& m) {
+    const double det = m.Determinant();
+    return std::isfinite(m.a) && std::isfinite(m.b) && std::isfinite(m.c) && std::isfinite(m.d) &&
+           std::isfinite(m.e) && std::isfinite(m.f) && std::isfinite(det) && det != 0.0;
+  }
+  /// Installs `m` when it can be drawn with; otherwise remembers it and skips drawing.
+  void Apply(const Affine2& m) {
+    if (Invertible(m)) {
+      const cairo_matrix_t c = detail::ToCairo(m);
+      cairo_set_matrix(cr, &c);
+      singular = false;
+    } else {
+      singular = true;
+      singularMap = m;
+    }
+  }
+  Affine2 Current() const {
+    if (singular) return singularMap;
+    cairo_matrix_t c;
+    cairo_get_matrix(cr, &c);
+    return detail::FromCairo(c);
+  }
 
   void SetColor(Color c) const { cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a * opacity); }
   void RoundedRectPath(const Rect& r, float radius) const {
@@ -55,6 +90,8 @@ struct Painter::Impl {
   void PaintSurface(cairo_surface_t* surface, int w, int h, const Rect& dest, float alpha, bool flipX, bool flipY,
                     const Rect* uv = nullptr) const {
     if (w <= 0 || h <= 0 || dest.width == 0 || dest.height == 0 || alpha <= 0.0f) return;
+    if (!std::isfinite(dest.x) || !std::isfinite(dest.y) || !std::isfinite(dest.width) || !std::isfinite(dest.height))
+      return;
     cairo_save(cr);
     cairo_translate(cr, dest.x, dest.y);
     Rect src = uv ? Rect{uv->x * w, uv->y * h, uv->width * w, uv->height * h} : Rect{0, 0, float(w), float(h)};
@@ -111,35 +148,37 @@ void* Painter::native() const { return impl_->cr; }
 
 void Painter::Save() {
   cairo_save(impl_->cr);
-  impl_->opacityStack.push_back(impl_->opacity);
+  impl_->stack.push_back({impl_->opacity, impl_->singular, impl_->singularMap});
 }
 void Painter::Restore() {
-  if (impl_->opacityStack.empty()) return;  // unbalanced Restore: ignore rather than corrupt
+  if (impl_->stack.empty()) return;  // unbalanced Restore: ignore rather than corrupt
   cairo_restore(impl_->cr);
-  impl_->opacity = impl_->opacityStack.back();
-  impl_->opacityStack.pop_back();
+  impl_->opacity = impl_->stack.back().opacity;
+  impl_->singular = impl_->stack.back().singular;
+  impl_->singularMap = impl_->stack.back().singularMap;
+  impl_->stack.pop_back();
 }
-void Painter::SetTransform(const Affine2& m) {
-  const cairo_matrix_t c = detail::ToCairo(m);
-  cairo_set_matrix(impl_->cr, &c);
-}
-void Painter::Transform(const Affine2& m) {
-  const cairo_matrix_t c = detail::ToCairo(m);
-  cairo_transform(impl_->cr, &c);
-}
-Affine2 Painter::transform() const {
-  cairo_matrix_t c;
-  cairo_get_matrix(impl_->cr, &c);
-  return detail::FromCairo(c);
+void Painter::SetTransform(const Affine2& m) { impl_->Apply(m); }
+void Painter::Transform(const Affine2& m) { impl_->Apply(impl_->Current() * m); }
+Affine2 Painter::transform() const { return impl_->Current(); }
+bool Painter::drawable() const { return !impl_->singular; }
+bool Painter::ok() const { return cairo_status(impl_->cr) == CAIRO_STATUS_SUCCESS; }
+const char* Painter::error() const { return cairo_status_to_string(cairo_status(impl_->cr)); }
+void Painter::CheckStatus(std::string_view what) {
+  if (impl_->reported || ok()) return;
+  impl_->reported = true;
+  log::Error("render: drawing '", what, "' failed (", error(), "); nothing after it is drawn this frame");
 }
 void Painter::MultiplyOpacity(float alpha) { impl_->opacity *= std::clamp(alpha, 0.0f, 1.0f); }
 float Painter::opacity() const { return impl_->opacity; }
 
 void Painter::ClipRect(const Rect& r) {
+  if (impl_->singular) return;
   cairo_rectangle(impl_->cr, r.x, r.y, r.width, r.height);
   cairo_clip(impl_->cr);
 }
 void Painter::ClipPie(Vec2 center, float radius, double start, double sweep) {
+  if (impl_->singular) return;
   cairo_t* cr = impl_->cr;
   cairo_move_to(cr, center.x, center.y);
   if (sweep >= 0)
@@ -162,18 +201,21 @@ void Painter::Clear(Color c) {
 }
 
 void Painter::FillRect(const Rect& r, Color c) {
+  if (impl_->singular) return;
   if (c.a * impl_->opacity <= 0) return;
   cairo_rectangle(impl_->cr, r.x, r.y, r.width, r.height);
   impl_->SetColor(c);
   cairo_fill(impl_->cr);
 }
 void Painter::FillRoundedRect(const Rect& r, float radius, Color c) {
+  if (impl_->singular) return;
   if (c.a * impl_->opacity <= 0) return;
   impl_->RoundedRectPath(r, radius);
   impl_->SetColor(c);
   cairo_fill(impl_->cr);
 }
 void Painter::StrokeRoundedRect(const Rect& r, float radius, float lineWidth, Color c) {
+  if (impl_->singular) return;
   if (c.a * impl_->opacity <= 0) return;
   impl_->RoundedRectPath(r, radius);
   impl_->SetColor(c);
@@ -181,6 +223,7 @@ void Painter::StrokeRoundedRect(const Rect& r, float radius, float lineWidth, Co
   cairo_stroke(impl_->cr);
 }
 void Painter::FillCircle(Vec2 center, float radius, Color c) {
+  if (impl_->singular) return;
   if (c.a * impl_->opacity <= 0 || radius <= 0) return;
   cairo_new_sub_path(impl_->cr);
   cairo_arc(impl_->cr, center.x, center.y, radius, 0, 2 * std::numbers::pi);
@@ -188,6 +231,7 @@ void Painter::FillCircle(Vec2 center, float radius, Color c) {
   cairo_fill(impl_->cr);
 }
 void Painter::StrokeCircle(Vec2 center, float radius, float lineWidth, Color c) {
+  if (impl_->singular) return;
   if (c.a * impl_->opacity <= 0 || radius <= 0) return;
   cairo_new_sub_path(impl_->cr);
   cairo_arc(impl_->cr, center.x, center.y, radius, 0, 2 * std::numbers::pi);
@@ -196,6 +240,7 @@ void Painter::StrokeCircle(Vec2 center, float radius, float lineWidth, Color c) 
   cairo_stroke(impl_->cr);
 }
 void Painter::FillPolygon(std::span<const Vec2> points, Color c) {
+  if (impl_->singular) return;
   if (points.size() < 3 || c.a * impl_->opacity <= 0) return;
   cairo_move_to(impl_->cr, points[0].x, points[0].y);
   for (size_t i = 1; i < points.size(); ++i) cairo_line_to(impl_->cr, points[i].x, points[i].y);
@@ -204,6 +249,7 @@ void Painter::FillPolygon(std::span<const Vec2> points, Color c) {
   cairo_fill(impl_->cr);
 }
 void Painter::Line(Vec2 a, Vec2 b, float width, Color c, LineCap cap) {
+  if (impl_->singular) return;
   if (c.a * impl_->opacity <= 0) return;
   cairo_t* cr = impl_->cr;
   cairo_set_line_cap(cr, cap == LineCap::Round ? CAIRO_LINE_CAP_ROUND : CAIRO_LINE_CAP_BUTT);
@@ -214,6 +260,7 @@ void Painter::Line(Vec2 a, Vec2 b, float width, Color c, LineCap cap) {
   cairo_stroke(cr);
 }
 void Painter::Polyline(std::span<const Vec2> points, float width, Color c) {
+  if (impl_->singular) return;
   if (points.size() < 2 || c.a * impl_->opacity <= 0) return;
   cairo_t* cr = impl_->cr;
   cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
@@ -226,6 +273,7 @@ void Painter::Polyline(std::span<const Vec2> points, float width, Color c) {
 }
 
 void Painter::FillTriangle(const Vec2 p[3], const Color c[3]) {
+  if (impl_->singular) return;
   cairo_t* cr = impl_->cr;
   if (c[0] == c[1] && c[1] == c[2]) {
     FillPolygon(std::span<const Vec2>(p, 3), c[0]);
@@ -250,6 +298,7 @@ void Painter::FillTriangle(const Vec2 p[3], const Color c[3]) {
 }
 
 void Painter::TexturedTriangle(const Vec2 p[3], const Vec2 uv[3], const Texture& texture, Color tint) {
+  if (impl_->singular) return;
   if (texture.empty()) return;
   cairo_t* cr = impl_->cr;
   // Map texture pixels to user space: solve the affine map taking the uv triangle (in
@@ -281,8 +330,10 @@ void Painter::TexturedTriangle(const Vec2 p[3], const Vec2 uv[3], const Texture&
 }
 
 void Painter::DrawSprite(Sprite& sprite, const Rect& dest, Color tint, bool flipX, bool flipY) {
+  if (impl_->singular) return;
   const float alpha = tint.a * impl_->opacity;
   if (alpha <= 0.0f || dest.width == 0 || dest.height == 0) return;
+  if (!std::isfinite(dest.width) || !std::isfinite(dest.height)) return;
   Rgba8 t = detail::ToRgba8(tint);
   t.a = 255;
   int w = 0, h = 0;
@@ -301,6 +352,7 @@ void Painter::DrawSprite(Sprite& sprite, const Rect& dest, Color tint, bool flip
 }
 
 void Painter::DrawSpriteSliced(Sprite& sprite, const Rect& dest, Vec4 border, float unitsPerPixel, Color tint) {
+  if (impl_->singular) return;
   const float alpha = tint.a * impl_->opacity;
   if (alpha <= 0.0f || dest.width <= 0 || dest.height <= 0) return;
   const Vec2 nat = sprite.pixelSize();
@@ -345,6 +397,7 @@ void Painter::DrawSpriteSliced(Sprite& sprite, const Rect& dest, Vec4 border, fl
 }
 
 void Painter::DrawTexture(const Texture& texture, const Rect& dest, const Rect& uv, Color tint) {
+  if (impl_->singular) return;
   if (texture.empty()) return;
   auto* surface = static_cast<cairo_surface_t*>(texture.native());
   cairo_surface_t* tinted = nullptr;
@@ -357,6 +410,7 @@ void Painter::DrawTexture(const Texture& texture, const Rect& dest, const Rect& 
 }
 
 void Painter::DrawText(const TextLayout& layout, Vec2 topLeft, Color tint) {
+  if (impl_->singular) return;
   const Color c = layout.style().color * tint;
   if (c.a * impl_->opacity <= 0 || layout.text().empty()) return;
   cairo_t* cr = impl_->cr;

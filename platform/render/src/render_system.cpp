@@ -59,6 +59,9 @@ void RenderSystem::Render(World& world) {
       it.r->Draw(painter, toFrame);
       painter.Restore();
       ++drawn;
+#ifndef NDEBUG
+      painter.CheckStatus(it.r->object().name());
+#endif
     }
   }
   if (Camera* main = Camera::Main(world)) {
@@ -73,6 +76,9 @@ void RenderSystem::Render(World& world) {
     painter.SetTransform({});
     layer->DrawScreen(painter, world);
     painter.Restore();
+#ifndef NDEBUG
+    painter.CheckStatus("screen layer");
+#endif
   }
   stats_.renderers = drawn;
   stats_.cameras = static_cast<int>(cameras.size());

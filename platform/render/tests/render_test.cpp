@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <limits>
 
 #include "pp/core/log.h"
 #include "pp/core/world.h"
@@ -113,6 +114,31 @@ TEST(Render, SvgIsRasterisedOncePerSizeAndTintMultiplies) {
   s.Frame();
   EXPECT_EQ(sprite->rasterCount(), 4);
   EXPECT_TRUE(PixelIs(s.render.frame(), s.ToScreen({0.9f, 0.9f, 0}), {0x40, 0xc0, 0x80, 255}));
+}
+
+TEST(Render, ASingularTransformSkipsThatSpriteAndNothingElse) {
+  for (float bad : {0.0f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
+    Scene s;
+    s.AddSprite(Sprite::FromSvgText(SquareSvg("#ff0000"), "red"), {0, 0, 0}, 1).transform().SetLocalScale({bad, bad, 1});
+    s.AddSprite(Sprite::FromSvgText(SquareSvg("#0000ff"), "blue"), {2, 0, 0}, 2);
+    const FrameBuffer& f = s.Frame();
+    EXPECT_TRUE(PixelIs(f, s.ToScreen({2, 0, 0}), {0, 0, 255, 255})) << "scale " << bad;
+    EXPECT_TRUE(PixelIs(f, s.ToScreen({0, 0, 0}), {255, 255, 255, 255})) << "scale " << bad;
+  }
+  // Straight on the painter: a singular map skips the drawing until Restore.
+  FrameBuffer frame(40, 40);
+  Painter p(frame);
+  p.Clear(Color::White());
+  p.Save();
+  p.SetTransform(Affine2::Scale(0, 0));
+  p.FillRect({0, 0, 40, 40}, Color::Hex(0xff0000));
+  p.Transform(Affine2::Scale(2, 2));
+  p.FillRect({0, 0, 40, 40}, Color::Hex(0xff0000));
+  p.Restore();
+  p.FillRect({0, 0, 20, 40}, Color::Hex(0x00ff00));
+  EXPECT_TRUE(p.ok());
+  EXPECT_TRUE(Near(frame.At(10, 10), {0, 255, 0, 255}));
+  EXPECT_TRUE(Near(frame.At(30, 10), {255, 255, 255, 255}));
 }
 
 TEST(Render, FlipAndPivotMoveTheImage) {

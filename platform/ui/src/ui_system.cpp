@@ -110,6 +110,9 @@ void UISystem::DrawNode(Painter& painter, Transform& node, const Affine2& frameF
         painter.Save();
         g->Paint(painter, DownRect(rt->rect()));
         painter.Restore();
+#ifndef NDEBUG
+        painter.CheckStatus(o.name());
+#endif
       }
     }
     for (Transform* child : node.children()) DrawNode(painter, *child, frameFromScreen);

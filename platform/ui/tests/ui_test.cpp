@@ -1,6 +1,8 @@
 // UI rendered headless and driven by synthetic touches.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "pp/render/render_system.h"
 #include "pp/ui/ui_system.h"
 
@@ -281,6 +283,24 @@ TEST(UiText, RightAlignedArabicEndsAtTheRightEdge) {
     for (int x = 0; x < 1280; ++x)
       if (r.Pixel({float(x), float(y)}).r < 128) last = std::max(last, x);
   EXPECT_NEAR(last, 700, 6);
+}
+
+// A closed speech bubble sits at scale 0 (and a broken tween may leave a scale that is not a
+// number); the panels drawn after it must still show, and so must its siblings.
+TEST(UiImage, AZeroOrNonFiniteScaleDrawsNothingAndSpoilsNothingAfterIt) {
+  for (float bad : {0.0f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
+    Rig r;
+    r.render.fallbackColor = Color::White();
+    auto& bubble = r.AddImage(r.root, {0, 0}, {100, 100}, {300, 200}, Color::Hex(0xff0000));
+    bubble.transform().SetLocalScale({bad, bad, 1});
+    auto& label = CreateRect(bubble.object(), "label", {0, 0}, {10, 10}, {200, 50});
+    label.object().AddComponent<Text>("Hello", 30).color = Color::Black();
+    r.AddImage(r.root, {0, 0}, {600, 300}, {200, 200}, Color::Hex(0x0000ff));  // the lost-tracking panel
+    r.Frame();
+    r.Frame();
+    EXPECT_TRUE(Near(r.Pixel({700, 400}), {0, 0, 255, 255})) << "scale " << bad;
+    EXPECT_TRUE(Near(r.Pixel({200, 150}), {255, 255, 255, 255})) << "scale " << bad;
+  }
 }
 
 }  // namespace

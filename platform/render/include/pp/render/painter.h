@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <span>
+#include <string_view>
 
 #include "pp/math/color.h"
 #include "pp/math/rect.h"
@@ -55,11 +56,22 @@ class Painter {
   // --- state ------------------------------------------------------------------------
   void Save();
   void Restore();
-  /// Replaces the user-to-pixel map.
+  /// Replaces the user-to-pixel map. A singular map (zero or non-finite scale) is kept but
+  /// draws nothing, clips nothing and leaves the rasteriser untouched until Restore or the
+  /// next invertible SetTransform: anything that small is invisible anyway.
   void SetTransform(const Affine2& m);
   /// Applies `m` before the current map (m is in the current user space).
   void Transform(const Affine2& m);
   Affine2 transform() const;
+  /// False while the current map is singular (drawing is skipped).
+  bool drawable() const;
+  /// False once the rasteriser has failed; everything drawn after that is lost for the frame.
+  bool ok() const;
+  /// The rasteriser's failure text ("no error status" while ok()).
+  const char* error() const;
+  /// Logs the first failure of this painter, naming `what` was drawn last (debug builds call
+  /// it after every object so a broken drawing is found by name).
+  void CheckStatus(std::string_view what);
   /// Multiplies the opacity of everything drawn until Restore.
   void MultiplyOpacity(float alpha);
   float opacity() const;
