@@ -19,59 +19,27 @@ analytics::Client* ClientOf(World& world) { return world.GetSystem<analytics::Cl
 }  // namespace
 
 void DashboardAnalyticsManager::OnEnable() {
-  using A = AnalyticsActions;
-  WhileEnabled(A::onKiwiStarted.Subscribe([this] { SendSessionStarted(_kiwiType); }));
-  WhileEnabled(A::onTomatoStarted.Subscribe([this] { SendSessionStarted(_tomatoType); }));
-  WhileEnabled(A::onGrapesStarted.Subscribe([this] { SendSessionStarted(_grapesType); }));
-  WhileEnabled(A::onBunnyStarted.Subscribe([this] { SendSessionStarted(_bunnyType); }));
-  WhileEnabled(A::onToucanStarted.Subscribe([this] { SendSessionStarted(_toucanType); }));
-  WhileEnabled(A::onKiwiCompleted.Subscribe([this](int64_t s) { SendSessionCompleted(_kiwiType, s); }));
-  WhileEnabled(A::onTomatoCompleted.Subscribe([this](int64_t s) { SendSessionCompleted(_tomatoType, s); }));
-  WhileEnabled(A::onGrapesCompleted.Subscribe([this](int64_t s) { SendSessionCompleted(_grapesType, s); }));
-  WhileEnabled(A::onBunnyCompleted.Subscribe([this](int64_t s) { SendSessionCompleted(_bunnyType, s); }));
-  WhileEnabled(A::onToucanCompleted.Subscribe([this](int64_t s) { SendSessionCompleted(_toucanType, s); }));
+  for (const catalog::GameInfo& game : catalog::kGames) {
+    const char* text = game.exerciseText;
+    WhileEnabled(AnalyticsActions::Started(game.type).Subscribe([this, text] { SendSessionStarted(text); }));
+    WhileEnabled(
+        AnalyticsActions::Completed(game.type).Subscribe([this, text](int64_t s) { SendSessionCompleted(text, s); }));
+  }
 }
 
 void DashboardAnalyticsManager::OnStart() {
   ReportFirstStart();
-  struct Kind {
-    WorkoutType type;
-    const char* key;
-    const char* text;
-  };
-  static constexpr Kind kKinds[] = {
-      {WorkoutType::ShoulderFlexion, _lastShoulderExerciseUploadKey, _tomatoType},
-      {WorkoutType::NeckExtension, _lastNeckExerciseUploadKey, _kiwiType},
-      {WorkoutType::SpineExtension, _lastSpineExerciseUploadKey, _grapesType},
-      {WorkoutType::HipFlexion, _lastHipFlexionUploadKey, _bunnyType},
-      {WorkoutType::KneeExtension, _lastKneeExtensionUploadKey, _toucanType},
-  };
-  for (const auto& k : kKinds) UploadCheck(ReadWorkouts(k.type), k.key, k.text);
+  // Catalog order: shoulder, neck, spine, hip flexion, knee extension.
+  for (const catalog::GameInfo& game : catalog::kGames)
+    UploadCheck(ReadWorkouts(game.type), game.uploadKey, game.exerciseText);
 }
 
 std::vector<QVRWorkout> DashboardAnalyticsManager::ReadWorkouts(WorkoutType type) {
   if (workoutReader) return workoutReader(type);
+  if (!catalog::Find(type)) return {};
   // A reader of the store for this kind (it loads workouts.dat when the store is still empty).
   WorkoutDataProcessor reader(world().wallClock());
-  switch (type) {
-    case WorkoutType::ShoulderFlexion:
-      reader.LoadArmWorkoutsFromDB();
-      break;
-    case WorkoutType::NeckExtension:
-      reader.LoadNeckWorkoutsFromDB();
-      break;
-    case WorkoutType::SpineExtension:
-      reader.LoadSpineWorkoutsFromDB();
-      break;
-    case WorkoutType::HipFlexion:
-      reader.LoadLegRaiseWorkoutsFromDB();
-      break;
-    case WorkoutType::KneeExtension:
-      reader.LoadKneeAngleWorkoutsFromDB();
-      break;
-    default:
-      return {};
-  }
+  reader.LoadWorkoutsFromDB(type);
   std::vector<QVRWorkout> out;
   out.reserve(reader.Workouts.size());
   for (const auto& w : reader.Workouts)

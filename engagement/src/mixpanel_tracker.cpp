@@ -19,6 +19,14 @@ int64_t RoundHalfToEven(float seconds) {
   const double r = std::nearbyint(static_cast<double>(seconds));  // default mode: to nearest, ties to even
   return static_cast<int64_t>(r);
 }
+
+/// Whether `type` is a game; NONE is reported as a set-up warning, any other value as an error.
+bool GameOrReport(WorkoutType type) {
+  if (catalog::Find(type)) return true;
+  if (type == WorkoutType::NONE) log::Warning(kNoneWarning);
+  else log::Error(kUndefinedError);
+  return false;
+}
 }  // namespace
 
 void MixpanelTracker::OnEnable() {
@@ -33,58 +41,14 @@ void MixpanelTracker::OnUpdate() {
 void MixpanelTracker::StartTrackingDuration() {
   _duration = 0.0f;
   _shouldTrackDuration = true;
-  switch (type) {
-    case WorkoutType::NeckExtension:
-      AnalyticsActions::TriggerKiwiStarted();
-      break;
-    case WorkoutType::ShoulderFlexion:
-      AnalyticsActions::TriggerTomatoStarted();
-      break;
-    case WorkoutType::SpineExtension:
-      AnalyticsActions::TriggerGrapesStarted();
-      break;
-    case WorkoutType::HipFlexion:
-      AnalyticsActions::TriggerBunnyStarted();
-      break;
-    case WorkoutType::KneeExtension:
-      AnalyticsActions::TriggerToucanStarted();
-      break;
-    case WorkoutType::NONE:
-      log::Warning(kNoneWarning);
-      break;
-    default:
-      log::Error(kUndefinedError);
-      break;
-  }
+  if (GameOrReport(type)) AnalyticsActions::TriggerStarted(type);
 }
 
 void MixpanelTracker::StopTrackingDuration() {
   if (!_shouldTrackDuration || !(_duration > kMinimumSessionSeconds)) return;
   _shouldTrackDuration = false;
   const int64_t seconds = RoundHalfToEven(_duration);
-  switch (type) {
-    case WorkoutType::NeckExtension:
-      AnalyticsActions::TriggerKiwiCompleted(seconds);
-      break;
-    case WorkoutType::ShoulderFlexion:
-      AnalyticsActions::TriggerTomatoCompleted(seconds);
-      break;
-    case WorkoutType::SpineExtension:
-      AnalyticsActions::TriggerGrapesCompleted(seconds);
-      break;
-    case WorkoutType::HipFlexion:
-      AnalyticsActions::TriggerBunnyCompleted(seconds);
-      break;
-    case WorkoutType::KneeExtension:
-      AnalyticsActions::TriggerToucanCompleted(seconds);
-      break;
-    case WorkoutType::NONE:
-      log::Warning(kNoneWarning);
-      break;
-    default:
-      log::Error(kUndefinedError);
-      break;
-  }
+  if (GameOrReport(type)) AnalyticsActions::TriggerCompleted(type, seconds);
 }
 
 }  // namespace pp

@@ -56,45 +56,46 @@ std::vector<E_Workout>& WorkoutDataProcessor::LoadAllSavedWorkouts() {
   Query([](const E_Workout&) { return true; });
   return Workouts;
 }
-void WorkoutDataProcessor::LoadSavedNeckWorkouts() { Query(IsTypeNeck); }
-void WorkoutDataProcessor::LoadSavedArmWorkouts() { Query(IsTypeArm); }
-void WorkoutDataProcessor::LoadSavedSpineWorkouts() { Query(IsTypeSpine); }
-void WorkoutDataProcessor::LoadSavedLegRaiseWorkouts() { Query(IsTypeHipFlexion); }
-void WorkoutDataProcessor::LoadSavedKneeAngleWorkouts() { Query(IsTypeKneeExtension); }
+void WorkoutDataProcessor::LoadSavedWorkouts(WorkoutType type) {
+  Query([type](const E_Workout& w) { return IsType(w, type); });
+}
+void WorkoutDataProcessor::LoadSavedNeckWorkouts() { LoadSavedWorkouts(WorkoutType::NeckExtension); }
+void WorkoutDataProcessor::LoadSavedArmWorkouts() { LoadSavedWorkouts(WorkoutType::ShoulderFlexion); }
+void WorkoutDataProcessor::LoadSavedSpineWorkouts() { LoadSavedWorkouts(WorkoutType::SpineExtension); }
+void WorkoutDataProcessor::LoadSavedLegRaiseWorkouts() { LoadSavedWorkouts(WorkoutType::HipFlexion); }
+void WorkoutDataProcessor::LoadSavedKneeAngleWorkouts() { LoadSavedWorkouts(WorkoutType::KneeExtension); }
 
-#define PP_FROM_DB(Name, Saved) \
-  void WorkoutDataProcessor::Name() { \
-    Workouts.clear();                 \
-    lastTwoWeeksWorkouts.clear();     \
-    Saved();                          \
-  }
-PP_FROM_DB(LoadAllWorkoutsFromDB, LoadAllSavedWorkouts)
-PP_FROM_DB(LoadNeckWorkoutsFromDB, LoadSavedNeckWorkouts)
-PP_FROM_DB(LoadArmWorkoutsFromDB, LoadSavedArmWorkouts)
-PP_FROM_DB(LoadSpineWorkoutsFromDB, LoadSavedSpineWorkouts)
-PP_FROM_DB(LoadLegRaiseWorkoutsFromDB, LoadSavedLegRaiseWorkouts)
-PP_FROM_DB(LoadKneeAngleWorkoutsFromDB, LoadSavedKneeAngleWorkouts)
-#undef PP_FROM_DB
-
+void WorkoutDataProcessor::LoadAllWorkoutsFromDB() {
+  ClearLists();
+  LoadAllSavedWorkouts();
+}
+void WorkoutDataProcessor::LoadWorkoutsFromDB(WorkoutType type) {
+  ClearLists();
+  LoadSavedWorkouts(type);
+}
 void WorkoutDataProcessor::LoadWorkoutsFromDB(ExerciseType exercise) {
-  switch (exercise) {
-    case ExerciseType::Arm: LoadArmWorkoutsFromDB(); break;
-    case ExerciseType::Neck: LoadNeckWorkoutsFromDB(); break;
-    case ExerciseType::Spine: LoadSpineWorkoutsFromDB(); break;
-    case ExerciseType::LegRaise: LoadLegRaiseWorkoutsFromDB(); break;
-    case ExerciseType::KneeAngle: LoadKneeAngleWorkoutsFromDB(); break;
-  }
+  if (const catalog::GameInfo* game = catalog::Find(exercise)) LoadWorkoutsFromDB(game->type);
+}
+void WorkoutDataProcessor::LoadNeckWorkoutsFromDB() { LoadWorkoutsFromDB(WorkoutType::NeckExtension); }
+void WorkoutDataProcessor::LoadArmWorkoutsFromDB() { LoadWorkoutsFromDB(WorkoutType::ShoulderFlexion); }
+void WorkoutDataProcessor::LoadSpineWorkoutsFromDB() { LoadWorkoutsFromDB(WorkoutType::SpineExtension); }
+void WorkoutDataProcessor::LoadLegRaiseWorkoutsFromDB() { LoadWorkoutsFromDB(WorkoutType::HipFlexion); }
+void WorkoutDataProcessor::LoadKneeAngleWorkoutsFromDB() { LoadWorkoutsFromDB(WorkoutType::KneeExtension); }
+
+void WorkoutDataProcessor::ClearLists() {
+  Workouts.clear();
+  lastTwoWeeksWorkouts.clear();
 }
 
-namespace {
-bool IsKey(const E_Workout& w, WorkoutType t) { return w.type() == WorkoutUtils::GetKeyFromType(t); }
-}  // namespace
-
-bool WorkoutDataProcessor::IsTypeNeck(const E_Workout& w) { return IsKey(w, WorkoutType::NeckExtension); }
-bool WorkoutDataProcessor::IsTypeArm(const E_Workout& w) { return IsKey(w, WorkoutType::ShoulderFlexion); }
-bool WorkoutDataProcessor::IsTypeSpine(const E_Workout& w) { return IsKey(w, WorkoutType::SpineExtension); }
-bool WorkoutDataProcessor::IsTypeHipFlexion(const E_Workout& w) { return IsKey(w, WorkoutType::HipFlexion); }
-bool WorkoutDataProcessor::IsTypeKneeExtension(const E_Workout& w) { return IsKey(w, WorkoutType::KneeExtension); }
+bool WorkoutDataProcessor::IsType(const E_Workout& w, WorkoutType type) {
+  const catalog::GameInfo* game = catalog::Find(type);
+  return game && w.type() == game->storedKey;
+}
+bool WorkoutDataProcessor::IsTypeNeck(const E_Workout& w) { return IsType(w, WorkoutType::NeckExtension); }
+bool WorkoutDataProcessor::IsTypeArm(const E_Workout& w) { return IsType(w, WorkoutType::ShoulderFlexion); }
+bool WorkoutDataProcessor::IsTypeSpine(const E_Workout& w) { return IsType(w, WorkoutType::SpineExtension); }
+bool WorkoutDataProcessor::IsTypeHipFlexion(const E_Workout& w) { return IsType(w, WorkoutType::HipFlexion); }
+bool WorkoutDataProcessor::IsTypeKneeExtension(const E_Workout& w) { return IsType(w, WorkoutType::KneeExtension); }
 
 std::vector<E_Workout> WorkoutDataProcessor::GetAllWorkoutsSince(int64_t startDate) const {
   std::vector<E_Workout> out;

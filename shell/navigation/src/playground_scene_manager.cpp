@@ -8,13 +8,16 @@ namespace pp {
 void PlaygroundSceneManager::LoadMainMenu(World& world) { world.LoadScene(scene_names::kMenu); }
 void PlaygroundSceneManager::LoadCharacterSelect(World& world) { world.LoadScene(scene_names::kCharacterSelect); }
 void PlaygroundSceneManager::LoadMeta(World& world) { world.LoadScene(scene_names::kMeta); }
-void PlaygroundSceneManager::LoadTomato(World& world) { world.LoadScene(scene_names::kTomato); }
-void PlaygroundSceneManager::LoadGrapes(World& world) { world.LoadScene(scene_names::kGrapes); }
-void PlaygroundSceneManager::LoadKiwi(World& world) { world.LoadScene(scene_names::kKiwi); }
+void PlaygroundSceneManager::LoadTomato(World& world) { LoadGame(world, catalog::WorkoutType::ShoulderFlexion); }
+void PlaygroundSceneManager::LoadGrapes(World& world) { LoadGame(world, catalog::WorkoutType::SpineExtension); }
+void PlaygroundSceneManager::LoadKiwi(World& world) { LoadGame(world, catalog::WorkoutType::NeckExtension); }
 void PlaygroundSceneManager::LoadExerciseGraph(World& world) { world.LoadScene(scene_names::kExerciseGraph); }
 void PlaygroundSceneManager::LoadMetaMiniTransition(World& world) { world.LoadScene(scene_names::kMetaMiniTransition); }
 void PlaygroundSceneManager::LoadLanguageSettingsScene(World& world) { world.LoadScene(scene_names::kLanguageSettings); }
-void PlaygroundSceneManager::LoadTitaniteToucan(World& world) { world.LoadScene(scene_names::kTitaniteToucan); }
-void PlaygroundSceneManager::LoadBariteBunny(World& world) { world.LoadScene(scene_names::kBariteBunny); }
+void PlaygroundSceneManager::LoadTitaniteToucan(World& world) { LoadGame(world, catalog::WorkoutType::KneeExtension); }
+void PlaygroundSceneManager::LoadBariteBunny(World& world) { LoadGame(world, catalog::WorkoutType::HipFlexion); }
+void PlaygroundSceneManager::LoadGame(World& world, catalog::WorkoutType type) {
+  world.LoadScene(catalog::Get(type).sceneName);
+}
 
 }  // namespace pp

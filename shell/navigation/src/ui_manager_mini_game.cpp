@@ -48,9 +48,12 @@ void FadeOutPanel::Apply() {
 // ----- UIManagerMiniGame ----------------------------------------------------------------
 
 UIManagerMiniGame::MiniGameType UIManagerMiniGame::TypeForScene(std::string_view name) {
-  if (name.find("Tomato") != std::string_view::npos) return MiniGameType::CACTUS;
-  if (name.find("Grapes") != std::string_view::npos) return MiniGameType::GRAPE;
-  if (name.find("Kiwi") != std::string_view::npos) return MiniGameType::KIWI;
+  // A scene belongs to a game when its name contains the game's "Game_To_Open" word; the kinds
+  // are tried in their own order (CACTUS, GRAPE, KIWI).
+  for (MiniGameType kind : {MiniGameType::CACTUS, MiniGameType::GRAPE, MiniGameType::KIWI}) {
+    const catalog::GameInfo* game = catalog::Find(kind);
+    if (game && name.find(game->gameToOpen) != std::string_view::npos) return kind;
+  }
   return MiniGameType::NONE;
 }
 

@@ -272,9 +272,9 @@ void MetaMiniGamesLoader::OnSetUp() {
   if (fadePanel) fadePanel->SetDuration(kFade);
 }
 
-void MetaMiniGamesLoader::Launch(std::string_view game) {
+void MetaMiniGamesLoader::LoadGame(catalog::WorkoutType type) {
   if (isLoading_) return;
-  world().preferences().SetString(pref_keys::kGameToOpen, game);
+  world().preferences().SetString(pref_keys::kGameToOpen, catalog::Get(type).gameToOpen);
   FadeOutAndLoad(*this, SceneLeave().Guard(&isLoading_).Panel(fadePanel.get()).MusicFadeOut(),
                  [this] { PlaygroundSceneManager::LoadMetaMiniTransition(world()); });
 }
@@ -296,25 +296,15 @@ void UIManagerMetaMinigameTransitionScene::OnEnable() {
 
 Routine UIManagerMetaMinigameTransitionScene::WaitAndOpen() {
   co_await Seconds(kShowSeconds);
-  const std::string game = world().preferences().GetString(pref_keys::kGameToOpen, "Tomato");
-  if (game == "Tomato") LoadTomatoScene();
-  else if (game == "Kiwi") LoadKiwiScene();
-  else if (game == "Grapes") LoadGrapesScene();
-  else if (game == "TitaniteToucan") LoadTitaniteToucanScene();
-  else if (game == "BarriteBunny") LoadBarriteBunnyScene();
+  const std::string game = world().preferences().GetString(pref_keys::kGameToOpen, pref_keys::kDefaultGameToOpen);
+  if (const catalog::GameInfo* info = catalog::FindByGameToOpen(game)) LoadGameScene(info->type);
   else log::Warning("transition: no game named '", game, "' to open");
 }
 
-void UIManagerMetaMinigameTransitionScene::Open(void (*load)(World&)) {
+void UIManagerMetaMinigameTransitionScene::LoadGameScene(catalog::WorkoutType type) {
   FadeOutAndLoad(*this, SceneLeave().Guard(&isLoading_).Panel(fadePanel.get()).Duration(kFadeSeconds).Delay(kFadeSeconds),
-                 [this, load] { load(world()); });
+                 [this, type] { PlaygroundSceneManager::LoadGame(world(), type); });
 }
-
-void UIManagerMetaMinigameTransitionScene::LoadTomatoScene() { Open(PlaygroundSceneManager::LoadTomato); }
-void UIManagerMetaMinigameTransitionScene::LoadKiwiScene() { Open(PlaygroundSceneManager::LoadKiwi); }
-void UIManagerMetaMinigameTransitionScene::LoadGrapesScene() { Open(PlaygroundSceneManager::LoadGrapes); }
-void UIManagerMetaMinigameTransitionScene::LoadTitaniteToucanScene() { Open(PlaygroundSceneManager::LoadTitaniteToucan); }
-void UIManagerMetaMinigameTransitionScene::LoadBarriteBunnyScene() { Open(PlaygroundSceneManager::LoadBariteBunny); }
 
 // ----- direct loader --------------------------------------------------------------------
 
@@ -331,17 +321,17 @@ void MinigamesLoader::OnSetUp() {
   }
 }
 
-void MinigamesLoader::Open(void (*load)(World&)) {
+void MinigamesLoader::Open(std::function<void(World&)> load) {
   FadeOutAndLoad(*this,
                  SceneLeave().Guard(&isLoading_).Panel(fadePanel.get()).ActivatePanel().Duration(kFade).MusicFadeOut(),
-                 [this, load] { load(world()); });
+                 [this, load = std::move(load)] { load(world()); });
 }
 
-void MinigamesLoader::LoadTomato() { Open(PlaygroundSceneManager::LoadTomato); }
-void MinigamesLoader::LoadGrapes() { Open(PlaygroundSceneManager::LoadGrapes); }
-void MinigamesLoader::LoadKiwi() { Open(PlaygroundSceneManager::LoadKiwi); }
-void MinigamesLoader::LoadMeta() { Open(PlaygroundSceneManager::LoadMeta); }
-void MinigamesLoader::LoadBunny() { Open(PlaygroundSceneManager::LoadBariteBunny); }
-void MinigamesLoader::LoadToucan() { Open(PlaygroundSceneManager::LoadTitaniteToucan); }
+void MinigamesLoader::LoadMeta() {
+  Open([](World& world) { PlaygroundSceneManager::LoadMeta(world); });
+}
+void MinigamesLoader::LoadGame(catalog::WorkoutType type) {
+  Open([type](World& world) { PlaygroundSceneManager::LoadGame(world, type); });
+}
 
 }  // namespace pp

@@ -1,9 +1,11 @@
 #include "pp/shell/shell_scenes.h"
 
+#include <array>
 #include <string>
 #include <vector>
 
 #include "pp/audio/sounds.h"
+#include "pp/catalog/game_catalog.h"
 #include "pp/core/object.h"
 #include "pp/core/preferences.h"
 #include "pp/core/world.h"
@@ -56,38 +58,10 @@ ButtonLook RoundButton(std::string background, std::string icon, float size = 1.
   return ButtonLook{std::move(background), {size, size}, std::move(icon), {}, 0.5f, kInk};
 }
 
-struct GameInfo {
-  const char* button;   // object name in the room
-  const char* game;     // "Game_To_Open" value
-  const char* title;    // term
-  const char* exercise; // term
-  const char* icon;
-  const char* round;
-  uint32_t background;
-};
-
-const GameInfo kGames[] = {
-    {"TomatoButton", "Tomato", "Burger Builder", "Shoulder Flexion", "shell/game_burger.svg", "shell/round_orange.svg", 0xffd9a0},
-    {"GrapesButton", "Grapes", "Sloth Ball", "Spine Extension", "shell/game_sloth.svg", "ui/button_round_purple.svg", 0xcbb8ff},
-    {"KiwiButton", "Kiwi", "Frog and Bubbles", "Neck Extension", "shell/game_frog.svg", "ui/button_round_green.svg", 0xb9ecc4},
-    {"TitaniteToucanButton", "TitaniteToucan", "Caterpillar Basket", "AP_Knee_Extension", "shell/game_caterpillar.svg",
-     "ui/button_round_yellow.svg", 0xfff0a8},
-    {"BarriteBunnyButton", "BarriteBunny", "Bunny Jumper", "AP_Hip_Flexion", "shell/game_bunny.svg", "ui/button_round_pink.svg",
-     0xffc8d8},
-};
-
-const GameInfo& GameBySceneName(std::string_view scene) {
-  if (scene == scene_names::kGrapes) return kGames[1];
-  if (scene == scene_names::kKiwi) return kGames[2];
-  if (scene == scene_names::kTitaniteToucan) return kGames[3];
-  if (scene == scene_names::kBariteBunny) return kGames[4];
-  return kGames[0];
-}
-
-const GameInfo* GameByKey(std::string_view key) {
-  for (const auto& g : kGames)
-    if (key == g.game) return &g;
-  return nullptr;
+/// The game a placeholder scene stands for; the shoulder game for a scene of no game.
+const catalog::GameInfo& GameBySceneName(std::string_view scene) {
+  const catalog::GameInfo* game = catalog::FindBySceneName(scene);
+  return game ? *game : catalog::Get(catalog::WorkoutType::ShoulderFlexion);
 }
 
 // ----- splash -------------------------------------------------------------------------------
@@ -314,15 +288,19 @@ void BuildMeta(World& w) {
   auto& panel = w.CreateObject("GameButtons");
   panel.transform().SetLocalPosition({6.05f, 0.0f, 0});
   MakeSprite(w, "GamePanelCard", "shell/panel.svg", {0.0f, -0.15f}, {5.3f, 9.5f}, 5, &panel);
-  void (MetaMiniGamesLoader::*launch[])() = {&MetaMiniGamesLoader::LoadTomato, &MetaMiniGamesLoader::LoadGrapes,
-                                             &MetaMiniGamesLoader::LoadKiwi, &MetaMiniGamesLoader::LoadTitaniteToucan,
-                                             &MetaMiniGamesLoader::LoadBarriteBunny};
-  for (int i = 0; i < 5; ++i) {
-    const GameInfo& g = kGames[i];
-    const float y = 3.5f - 1.74f * static_cast<float>(i);
-    auto& b = MakeButton(w, g.button, RoundButton(g.round, {}, 1.5f), {1.4f, y}, On(loader, launch[i]), 10, &panel);
-    MakeSprite(w, std::string(g.button) + "Icon", g.icon, {0, 0.06f}, {1.12f, 1.12f}, 11, &b);
-    auto& label = MakeText(w, std::string(g.button) + "Caption", g.title, {-2.5f, 0.0f}, 0.33f, kInk, 12, &b);
+  Ref<MetaMiniGamesLoader> loaderRef(&loader);
+  std::array<const catalog::GameInfo*, catalog::kGameCount> byRoomSlot{};
+  for (const catalog::GameInfo& g : catalog::kGames) byRoomSlot[static_cast<std::size_t>(g.roomSlot)] = &g;
+  for (const catalog::GameInfo* game : byRoomSlot) {
+    const catalog::GameInfo& g = *game;
+    const float y = 3.5f - 1.74f * static_cast<float>(g.roomSlot);
+    const std::string name = std::string(g.gameToOpen) + "Button";
+    auto launch = [loaderRef, type = g.type] {
+      if (MetaMiniGamesLoader* l = loaderRef.get()) l->LoadGame(type);
+    };
+    auto& b = MakeButton(w, name, RoundButton(g.buttonSprite, {}, 1.5f), {1.4f, y}, launch, 10, &panel);
+    MakeSprite(w, name + "Icon", g.icon, {0, 0.06f}, {1.12f, 1.12f}, 11, &b);
+    auto& label = MakeText(w, name + "Caption", g.titleTerm, {-2.5f, 0.0f}, 0.33f, kInk, 12, &b);
     label.style.wrapWidth = 2.3f;
   }
   MakeButton(w, "BackButton", RoundButton("ui/button_round_blue.svg", "icons/home.svg", 1.3f), {-7.9f, 4.05f},
@@ -338,9 +316,10 @@ void BuildMeta(World& w) {
 void BuildTransition(World& w) {
   MakeCamera(w, Color::Hex(0x9b87f5));
   MakeSprite(w, "Confetti", "shell/confetti.svg", {0, 0}, {kLandscapeWidth, 10.0f}, -100);
-  const GameInfo* game = GameByKey(w.preferences().GetString(pref_keys::kGameToOpen, "Tomato"));
+  const catalog::GameInfo* game =
+      catalog::FindByGameToOpen(w.preferences().GetString(pref_keys::kGameToOpen, pref_keys::kDefaultGameToOpen));
   if (game) {
-    MakeText(w, "GameTitle", game->title, {0, 3.6f}, 1.05f, kWhite, 5);
+    MakeText(w, "GameTitle", game->titleTerm, {0, 3.6f}, 1.05f, kWhite, 5);
     auto& icon = MakeSprite(w, "GameIcon", game->icon, {3.6f, 0.6f}, {2.6f, 2.6f}, 3);
     auto& bob = icon.object().AddComponent<Bob>();
     bob.height = 0.3f;
@@ -371,8 +350,8 @@ void BuildTransition(World& w) {
 
 void BuildGamePlaceholder(World& w) {
   MusicFaderObject(w);
-  const GameInfo& g = GameBySceneName(w.activeSceneName());
-  MakeCamera(w, Color::Hex(g.background));
+  const catalog::GameInfo& g = GameBySceneName(w.activeSceneName());
+  MakeCamera(w, Color::Hex(g.cardColour));
   // The shared in-game UI (fade, speech bubble, lost-tracking panel); no score or timer yet.
   MiniGameUiOptions uiOptions;
   uiOptions.showScore = false;
@@ -381,9 +360,9 @@ void BuildGamePlaceholder(World& w) {
   MakeSprite(w, "Card", "shell/panel.svg", {0, 0.15f}, {5.0f, 6.5f}, 0);
   auto& icon = MakeSprite(w, "GameIcon", g.icon, {0, 1.25f}, {3.0f, 3.0f}, 2);
   icon.object().AddComponent<Bob>().height = 0.15f;
-  auto& title = MakeText(w, "Title", g.title, {0, -1.0f}, 0.55f, kInk, 3);
+  auto& title = MakeText(w, "Title", g.titleTerm, {0, -1.0f}, 0.55f, kInk, 3);
   title.style.wrapWidth = 4.4f;
-  auto& exercise = MakeText(w, "Exercise", g.exercise, {0, -2.1f}, 0.36f, kInk, 3);
+  auto& exercise = MakeText(w, "Exercise", g.exerciseTerm, {0, -2.1f}, 0.36f, kInk, 3);
   exercise.style.wrapWidth = 4.4f;
   auto& pet = MakeSprite(w, "Pet", IsDogChosen(w) ? "characters/dog.svg" : "characters/cat.svg", {0, -3.95f}, {2.0f, 2.0f}, 2);
   auto& bob = pet.object().AddComponent<Bob>();
@@ -434,9 +413,8 @@ void RegisterShellScenes(World& world) {
 }
 
 void RegisterPlaceholderScenes(World& world) {
-  for (const char* name : {scene_names::kTomato, scene_names::kGrapes, scene_names::kKiwi, scene_names::kTitaniteToucan,
-                           scene_names::kBariteBunny}) {
-    if (!world.HasScene(name)) world.RegisterScene(name, BuildGamePlaceholder);
+  for (const catalog::GameInfo& g : catalog::kGames) {
+    if (!world.HasScene(g.sceneName)) world.RegisterScene(g.sceneName, BuildGamePlaceholder);
   }
   if (!world.HasScene(scene_names::kExerciseGraph)) world.RegisterScene(scene_names::kExerciseGraph, BuildGraphPlaceholder);
 }

@@ -19,16 +19,17 @@ namespace pp {
 
 class DashboardAnalyticsManager : public PersistentSingleton<DashboardAnalyticsManager> {
  public:
-  static constexpr const char* _kiwiType = "Neck Extension";
-  static constexpr const char* _tomatoType = "Shoulder Flexion";
-  static constexpr const char* _grapesType = "Spine Extension";
-  static constexpr const char* _bunnyType = "Hip Flexion";
-  static constexpr const char* _toucanType = "Knee Extension";
-  static constexpr const char* _lastShoulderExerciseUploadKey = "Last_Shoulder_Exercise";
-  static constexpr const char* _lastNeckExerciseUploadKey = "Last_Neck_Exercise";
-  static constexpr const char* _lastSpineExerciseUploadKey = "Last_Spine_Exercise";
-  static constexpr const char* _lastHipFlexionUploadKey = "Last_Hip_Flexion_Exercise";
-  static constexpr const char* _lastKneeExtensionUploadKey = "Last_Knee_Extension_Exercise";
+  // The exercise texts and upload keys of the games (from the catalog).
+  static constexpr const char* _kiwiType = catalog::Get(WorkoutType::NeckExtension).exerciseText;
+  static constexpr const char* _tomatoType = catalog::Get(WorkoutType::ShoulderFlexion).exerciseText;
+  static constexpr const char* _grapesType = catalog::Get(WorkoutType::SpineExtension).exerciseText;
+  static constexpr const char* _bunnyType = catalog::Get(WorkoutType::HipFlexion).exerciseText;
+  static constexpr const char* _toucanType = catalog::Get(WorkoutType::KneeExtension).exerciseText;
+  static constexpr const char* _lastShoulderExerciseUploadKey = catalog::Get(WorkoutType::ShoulderFlexion).uploadKey;
+  static constexpr const char* _lastNeckExerciseUploadKey = catalog::Get(WorkoutType::NeckExtension).uploadKey;
+  static constexpr const char* _lastSpineExerciseUploadKey = catalog::Get(WorkoutType::SpineExtension).uploadKey;
+  static constexpr const char* _lastHipFlexionUploadKey = catalog::Get(WorkoutType::HipFlexion).uploadKey;
+  static constexpr const char* _lastKneeExtensionUploadKey = catalog::Get(WorkoutType::KneeExtension).uploadKey;
   static constexpr const char* kAppInstalledKey = "App_Installed";
 
   /// Reads the stored workouts of one exercise kind in ascending start order. Null (the

@@ -4,13 +4,13 @@
 #include <cstdint>
 #include <string>
 
+#include "pp/catalog/game_catalog.h"
 #include "pp/workouts/workout.h"
 
 namespace pp {
 
-/// The exercise a graph shows; selects the store query ("Arm", "Neck", "Spine",
-/// "HipFlexion", "KneeExtension").
-enum class ExerciseType : int32_t { Arm = 0, Neck = 1, Spine = 2, LegRaise = 3, KneeAngle = 4 };
+/// The exercise a graph shows; selects the store query of its game's stored key (catalog).
+using catalog::ExerciseType;
 enum class ExerciseDataType : int32_t {
   StaticHoldDuration = 0,
   TotalWorkoutDuration = 1,

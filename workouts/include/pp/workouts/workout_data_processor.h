@@ -14,6 +14,7 @@
 #include "pp/workouts/graph_data.h"
 #include "pp/workouts/workout.h"
 #include "pp/workouts/workout_entities.h"
+#include "pp/workouts/workout_type.h"
 
 namespace pp {
 
@@ -32,6 +33,8 @@ class WorkoutDataProcessor {
   // Workouts: every matching workout; lastTwoWeeksWorkouts: those that started at or after
   // local midnight fourteen days before today.
   std::vector<E_Workout>& LoadAllSavedWorkouts();
+  /// Workouts of one game (its stored key); NONE matches nothing.
+  void LoadSavedWorkouts(WorkoutType type);
   void LoadSavedNeckWorkouts();
   void LoadSavedArmWorkouts();
   void LoadSavedSpineWorkouts();
@@ -44,9 +47,12 @@ class WorkoutDataProcessor {
   void LoadSpineWorkoutsFromDB();
   void LoadLegRaiseWorkoutsFromDB();
   void LoadKneeAngleWorkoutsFromDB();
+  void LoadWorkoutsFromDB(WorkoutType type);
   /// The FromDB query of an exercise.
   void LoadWorkoutsFromDB(ExerciseType exercise);
 
+  /// Ordinal equality of the workout's type with the stored key of `type`; NONE matches nothing.
+  static bool IsType(const E_Workout& w, WorkoutType type);
   static bool IsTypeNeck(const E_Workout& w);
   static bool IsTypeArm(const E_Workout& w);
   static bool IsTypeSpine(const E_Workout& w);
@@ -134,6 +140,7 @@ class WorkoutDataProcessor {
  private:
   /// Takes the database and its "Workout" table (without querying or loading).
   void Attach();
+  void ClearLists();
   template <class Pred>
   void Query(Pred matches);
 

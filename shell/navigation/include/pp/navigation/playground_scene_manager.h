@@ -8,6 +8,7 @@
 // (see scene_leave.h).
 #pragma once
 
+#include "pp/catalog/game_catalog.h"
 #include "pp/core/event.h"
 
 namespace pp {
@@ -38,6 +39,8 @@ class PlaygroundSceneManager {
   static void LoadLanguageSettingsScene(World& world);
   static void LoadTitaniteToucan(World& world);
   static void LoadBariteBunny(World& world);
+  /// Loads the scene of a game of the catalog; throws std::out_of_range for NONE.
+  static void LoadGame(World& world, catalog::WorkoutType type);
 
   static void TriggerMusicFadeIn() { onMusicFadeInRequested.Trigger(); }
   static void TriggerMusicFadeOut() { onMusicFadeOutRequested.Trigger(); }

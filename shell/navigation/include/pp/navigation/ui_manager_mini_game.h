@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "pp/catalog/game_catalog.h"
 #include "pp/core/ref.h"
 #include "pp/navigation/fade_panel.h"
 
@@ -52,7 +53,8 @@ struct UiText {
 
 class UIManagerMiniGame final : public Behaviour {
  public:
-  enum class MiniGameType : int32_t { NONE = 0, CACTUS = 1, GRAPE = 2, KIWI = 3 };
+  /// NONE 0, CACTUS 1 (the "Tomato" game), GRAPE 2, KIWI 3; see the game catalog.
+  using MiniGameType = catalog::MiniGameType;
 
   static UIManagerMiniGame* Instance() { return instance_.get(); }
   static MiniGameType TypeForScene(std::string_view sceneName);

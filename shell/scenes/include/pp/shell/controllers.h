@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "pp/catalog/game_catalog.h"
 #include "pp/core/ref.h"
 #include "pp/l10n/system_language.h"
 #include "pp/navigation/fade_panel.h"
@@ -160,16 +161,18 @@ class MetaMiniGamesLoader final : public Behaviour {
  public:
   Ref<PanelAnimation> fadePanel;
 
-  void LoadTomato() { Launch("Tomato"); }
-  void LoadKiwi() { Launch("Kiwi"); }
-  void LoadGrapes() { Launch("Grapes"); }
-  void LoadTitaniteToucan() { Launch("TitaniteToucan"); }
-  void LoadBarriteBunny() { Launch("BarriteBunny"); }
+  void LoadTomato() { LoadGame(catalog::WorkoutType::ShoulderFlexion); }
+  void LoadKiwi() { LoadGame(catalog::WorkoutType::NeckExtension); }
+  void LoadGrapes() { LoadGame(catalog::WorkoutType::SpineExtension); }
+  void LoadTitaniteToucan() { LoadGame(catalog::WorkoutType::KneeExtension); }
+  void LoadBarriteBunny() { LoadGame(catalog::WorkoutType::HipFlexion); }
+  /// Stores the game's "Game_To_Open" key and fades to the transition scene; throws
+  /// std::out_of_range for NONE.
+  void LoadGame(catalog::WorkoutType type);
 
   void OnSetUp() override;
 
  private:
-  void Launch(std::string_view game);
   bool isLoading_ = false;
 };
 
@@ -181,18 +184,19 @@ class UIManagerMetaMinigameTransitionScene final : public Behaviour {
 
   Ref<PanelAnimation> fadePanel;
 
-  void LoadTomatoScene();
-  void LoadKiwiScene();
-  void LoadGrapesScene();
-  void LoadTitaniteToucanScene();
-  void LoadBarriteBunnyScene();
+  void LoadTomatoScene() { LoadGameScene(catalog::WorkoutType::ShoulderFlexion); }
+  void LoadKiwiScene() { LoadGameScene(catalog::WorkoutType::NeckExtension); }
+  void LoadGrapesScene() { LoadGameScene(catalog::WorkoutType::SpineExtension); }
+  void LoadTitaniteToucanScene() { LoadGameScene(catalog::WorkoutType::KneeExtension); }
+  void LoadBarriteBunnyScene() { LoadGameScene(catalog::WorkoutType::HipFlexion); }
+  /// Fades for 0.2 s, then loads the game's scene.
+  void LoadGameScene(catalog::WorkoutType type);
 
   void OnSetUp() override;
   void OnEnable() override;
 
  private:
   Routine WaitAndOpen();
-  void Open(void (*load)(World&));
   bool isLoading_ = false;
   bool started_ = false;
 };
@@ -206,17 +210,19 @@ class MinigamesLoader final : public Behaviour {
   /// Scene binding: make a button (non-)interactable.
   std::function<void(Object& button, bool interactable)> setInteractable;
 
-  void LoadTomato();
-  void LoadGrapes();
-  void LoadKiwi();
+  void LoadTomato() { LoadGame(catalog::WorkoutType::ShoulderFlexion); }
+  void LoadGrapes() { LoadGame(catalog::WorkoutType::SpineExtension); }
+  void LoadKiwi() { LoadGame(catalog::WorkoutType::NeckExtension); }
   void LoadMeta();
-  void LoadBunny();
-  void LoadToucan();
+  void LoadBunny() { LoadGame(catalog::WorkoutType::HipFlexion); }
+  void LoadToucan() { LoadGame(catalog::WorkoutType::KneeExtension); }
+  /// Fades, then loads the game's scene without the transition scene.
+  void LoadGame(catalog::WorkoutType type);
 
   void OnSetUp() override;
 
  private:
-  void Open(void (*load)(World&));
+  void Open(std::function<void(World&)> load);
   bool isLoading_ = false;
 };
 
