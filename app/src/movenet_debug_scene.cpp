@@ -41,8 +41,10 @@ class MoveNetDebugOverlay : public Behaviour {
     }
     if (auto* t = status.get()) {
       char buf[160];
-      std::snprintf(buf, sizeof buf, "%.1f fps   inferences %llu", meter ? meter->displayValue : 0.0f,
-                    d ? d->inferenceCount() : 0ULL);
+      const auto* f = d && d->frame ? &*d->frame : nullptr;
+      std::snprintf(buf, sizeof buf, "%.1f fps   inferences %llu   frame %llu  %.2f s",
+                    meter ? meter->displayValue : 0.0f, d ? d->inferenceCount() : 0ULL,
+                    f ? static_cast<unsigned long long>(f->camera.id) : 0ULL, f ? f->camera.time : 0.0);
       t->text = d && d->moveNet ? buf : "no model: put movenet_single_pose_lightning_ptq.tflite in the model folder";
     }
   }

@@ -46,6 +46,13 @@ void WebCamInput::OnUpdate() {
     if (cameraName.empty()) InitCamera(false);
     if (webCamTexture && webCamTexture->didUpdateThisFrame()) {
       const auto& tex = NormalizeWebcam(*webCamTexture, world().screen().width, world().screen().height, isFrontFacing);
+      lastFrame.id += 1;
+      lastFrame.time = cameras().now();
+      lastFrame.width = webCamTexture->width();
+      lastFrame.height = webCamTexture->height();
+      lastFrame.rotation = webCamTexture->videoRotationAngle();
+      lastFrame.mirrorHorizontal = isFrontFacing;
+      lastFrame.mirrorVertical = webCamTexture->videoVerticallyMirrored();
       OnTextureUpdate.Trigger(tex);
     }
   } catch (const std::exception& e) {

@@ -47,18 +47,45 @@ void MoveNetSinglePoseSample::OnStart() {
 void MoveNetSinglePoseSample::OnTextureUpdate(const RenderTexturePtr& texture) {
   if (!texture || !moveNet) return;
   CollectTask();
+  // The camera frame this texture is: from the WebCamInput beside the driver, else numbered here.
+  CameraFrameInfo camera;
+  if (const auto* input = GetComponent<WebCamInput>(); input && input->lastFrame.id != 0) {
+    camera = input->lastFrame;
+  } else {
+    camera.id = (frame ? frame->camera.id : 0) + 1;
+    camera.time = world().time().unscaledTime();
+    camera.width = texture->width();
+    camera.height = texture->height();
+  }
   if (CameraView* view = cameraView.get()) view->texture = texture;
   try {
     if (multiThreaded) {
-      if (!InvokeAsync(*texture)) ++dropped_;
+      if (InvokeAsync(*texture))
+        taskFrame_ = camera;
+      else
+        ++dropped_;
     } else {
       WaitForTask();  // switched from the worker at run time: it must not share the model now
       Invoke(*texture);
+      resultsSource = camera.id;
     }
   } catch (const std::exception& e) {
     log::Error("MoveNetSinglePoseSample '", name(), "': ", e.what());
   }
+  FrameArrived(camera);
+}
+
+void MoveNetSinglePoseSample::FrameArrived(const CameraFrameInfo& camera) {
   KalmanFilterPassesAndShowToCamera();
+  if (!results || !filteredResult) return;
+  MoveNetFrame f;
+  f.camera = camera;
+  f.sourceFrameId = resultsSource;
+  const size_t n = std::min({results->size(), filteredResult->size(), f.keypoints.size()});
+  std::copy_n(results->begin(), n, f.keypoints.begin());
+  std::copy_n(filteredResult->begin(), n, f.filtered.begin());
+  frame = f;
+  OnFrame.Trigger(*frame);
 }
 
 void MoveNetSinglePoseSample::Invoke(const RenderTexture& texture) {
@@ -113,6 +140,7 @@ void MoveNetSinglePoseSample::CollectTask() {
   }
   if (error.empty()) {
     results = buffers_[static_cast<size_t>(front_)];
+    resultsSource = taskFrame_.id;
     ++inferences_;
   } else {
     log::Error("MoveNetSinglePoseSample '", name(), "': inference failed: ", error);
@@ -148,6 +176,7 @@ void MoveNetSinglePoseSample::OnUpdate() {
   CollectTask();
   if (thresholdVal) threshold = thresholdVal();
   if (threshsholdText) threshsholdText(FormatThreshold(threshold));
+  if (frame) PublishBodyJoints(frame->filtered);
   DrawResult(filteredResult);
   if (CameraView* mini = miniCamFeed.get()) {
     if (CameraView* view = cameraView.get()) {
@@ -157,28 +186,36 @@ void MoveNetSinglePoseSample::OnUpdate() {
   }
 }
 
+std::array<Vec3, 4> MoveNetSinglePoseSample::PlaneCorners() const {
+  if (const CameraView* view = currentView.get()) return view->GetWorldCorners();
+  return jointPlane;
+}
+
 void MoveNetSinglePoseSample::DrawResult(const std::optional<std::vector<KeypointResult>>& r) {
-  if (!r || r->empty()) return;
-  CameraView* view = currentView.get();
-  if (!view) return;
-  rtCorners = view->GetWorldCorners();
+  if (!r || r->empty() || !draw || !currentView) return;
+  rtCorners = PlaneCorners();
   const float x0 = rtCorners[0].x, y0 = rtCorners[0].y, z0 = rtCorners[0].z;
   const float x2 = rtCorners[2].x, y2 = rtCorners[2].y;
   const auto& kp = *r;
   const size_t n = kp.size();
-  if (draw) {
-    for (size_t row = 4; row < kMoveNetConnections.size(); ++row) {
-      const auto [ia, ib] = kMoveNetConnections[row];
-      if (static_cast<size_t>(std::max(ia, ib)) >= n) continue;
-      const KeypointResult& a = kp[static_cast<size_t>(ia)];
-      const KeypointResult& b = kp[static_cast<size_t>(ib)];
-      if (a.confidence >= threshold && b.confidence >= threshold) {
-        draw->Line3D({mathf::Lerp(x0, x2, a.x), mathf::Lerp(y0, y2, 1 - a.y), z0},
-                     {mathf::Lerp(x0, x2, b.x), mathf::Lerp(y0, y2, 1 - b.y), z0}, currentThickness);
-      }
+  for (size_t row = 4; row < kMoveNetConnections.size(); ++row) {
+    const auto [ia, ib] = kMoveNetConnections[row];
+    if (static_cast<size_t>(std::max(ia, ib)) >= n) continue;
+    const KeypointResult& a = kp[static_cast<size_t>(ia)];
+    const KeypointResult& b = kp[static_cast<size_t>(ib)];
+    if (a.confidence >= threshold && b.confidence >= threshold) {
+      draw->Line3D({mathf::Lerp(x0, x2, a.x), mathf::Lerp(y0, y2, 1 - a.y), z0},
+                   {mathf::Lerp(x0, x2, b.x), mathf::Lerp(y0, y2, 1 - b.y), z0}, currentThickness);
     }
-    draw->Apply();
   }
+  draw->Apply();
+}
+
+void MoveNetSinglePoseSample::PublishBodyJoints(std::span<const KeypointResult> kp) {
+  const auto corners = PlaneCorners();
+  const float x0 = corners[0].x, y0 = corners[0].y;
+  const float x2 = corners[2].x, y2 = corners[2].y;
+  const size_t n = kp.size();
   if (!bodyJoints) bodyJoints = std::make_shared<BodyJoints>();
   for (int part = 0; part < kBodyPartCount; ++part) {
     const size_t k = static_cast<size_t>(kBodyPartKeypoints[static_cast<size_t>(part)]);

@@ -100,6 +100,7 @@ TEST_F(DriverFixture, CornerMappingThresholdAndScores) {
   r[15] = {0.1f, 0.9f, 0.2f};  // LEFT_ANKLE, under the threshold
   r[14] = {0.4f, 0.7f, 0.25f};
   r[13] = {0.6f, 0.7f, 0.75f};
+  driver->PublishBodyJoints(r);
   driver->DrawResult(r);
   const auto& joints = *MoveNetSinglePoseSample::bodyJoints;
   EXPECT_EQ(joints[static_cast<size_t>(QVRBodyPart::LeftHand)], (Vec2{20, 20}));
@@ -122,7 +123,7 @@ TEST_F(DriverFixture, CornerMappingThresholdAndScores) {
   r[10].confidence = 0.29f;
   r[10].x = 0.9f;
   r[16].confidence = 0.0f;
-  driver->DrawResult(r);
+  driver->PublishBodyJoints(r);
   EXPECT_EQ(joints[static_cast<size_t>(QVRBodyPart::LeftHand)], (Vec2{20, 20}));
   EXPECT_FLOAT_EQ(MoveNetSinglePoseSample::legConfidenceScore, 0.1f);
   EXPECT_EQ(MoveNetSinglePoseSample::FormatThreshold(0.5f), "0.50");
@@ -152,6 +153,36 @@ TEST_F(DriverFixture, KalmanPassesRunOnEveryCameraFrame) {
   EXPECT_NEAR((*d2.filteredResult)[0].x, 0.990099f, 1e-5);
 }
 
+// The per-frame result carries the camera frame and both keypoint sets; the published joints
+// come from it on every update, with a view (its plane) or without one (model coordinates),
+// and whether or not anything is drawn.
+TEST_F(DriverFixture, FrameResultFeedsTheJointsWithOrWithoutAView) {
+  Make(false);
+  std::vector<uint64_t> seen;
+  auto c = driver->OnFrame.Subscribe([&](const MoveNetFrame& f) { seen.push_back(f.camera.id); });
+  driver->OnTextureUpdate(Tagged(51));  // tag 0.2: every keypoint at (0.2, 0.5)
+  driver->OnTextureUpdate(Tagged(51));
+  ASSERT_TRUE(driver->frame);
+  EXPECT_EQ(seen, (std::vector<uint64_t>{1, 2}));
+  EXPECT_EQ(driver->frame->camera.id, 2u);
+  EXPECT_EQ(driver->frame->sourceFrameId, 2u);
+  EXPECT_EQ(driver->frame->camera.width, 8);
+  EXPECT_EQ(driver->frame->keypoints[0], (KeypointResult{0.2f, 0.5f, 0.9f}));
+  EXPECT_EQ(driver->frame->filtered[0], (*driver->filteredResult)[0]);
+  world.Frame(1.0 / 60.0);
+  const Vec2 nose = (*MoveNetSinglePoseSample::bodyJoints)[0];
+  EXPECT_NEAR(nose.x, 100 * driver->frame->filtered[0].x, 1e-3);
+  EXPECT_NEAR(nose.y, 200 * driver->frame->filtered[0].y, 1e-3);
+
+  world.Destroy(view->object());
+  world.Frame(1.0 / 60.0);
+  for (int i = 0; i < 200; ++i) driver->OnTextureUpdate(Tagged(51));
+  world.Frame(1.0 / 60.0);
+  EXPECT_NEAR((*MoveNetSinglePoseSample::bodyJoints)[0].x, 0.2f, 1e-3);  // the unit square
+  EXPECT_NEAR((*MoveNetSinglePoseSample::bodyJoints)[0].y, 0.5f, 1e-3);
+  EXPECT_TRUE(driver->draw->applied().empty());  // nothing drawn without a view
+}
+
 TEST_F(DriverFixture, WorkerHandOverNeverShowsAHalfWrittenResult) {
   Make(true, std::chrono::milliseconds(1));  // ~17 ms per inference
   std::vector<float> seenTags;
@@ -166,6 +197,8 @@ TEST_F(DriverFixture, WorkerHandOverNeverShowsAHalfWrittenResult) {
     std::this_thread::sleep_for(std::chrono::milliseconds(4));
   }
   driver->WaitForTask();
+  ASSERT_TRUE(driver->frame);
+  EXPECT_LE(driver->frame->sourceFrameId, driver->frame->camera.id);  // may lag behind the camera
   EXPECT_GT(driver->inferenceCount(), 5u);
   EXPECT_GT(driver->droppedFrames(), 0u);  // frames that arrived while a task ran
   EXPECT_GT(seenTags.size(), 5u);

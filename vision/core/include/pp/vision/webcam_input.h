@@ -16,6 +16,7 @@
 #include "pp/core/behaviour.h"
 #include "pp/core/event.h"
 #include "pp/math/vec.h"
+#include "pp/vision/pose_frame.h"
 #include "pp/vision/texture_resizer.h"
 #include "pp/vision/webcam_util.h"
 
@@ -63,6 +64,9 @@ class WebCamInput : public Behaviour {
   int deviceIndex = 0;
   /// Empty until a camera started.
   std::string cameraName;
+  /// The camera frame OnTextureUpdate is raised for (valid inside the event and until the
+  /// next frame): id, camera time, the camera's size, rotation and mirror flags.
+  CameraFrameInfo lastFrame;
 
   void OnStart() override;
   void OnUpdate() override;

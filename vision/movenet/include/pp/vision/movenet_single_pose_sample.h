@@ -3,6 +3,12 @@
 // the skeleton over the camera view and publishes thirteen body-part positions and three
 // confidence values in static fields (read on the frame loop only).
 //
+// Each camera frame ends in one plain result, `frame` (MoveNetFrame: the camera frame's id,
+// time and geometry, the raw keypoints in model coordinates and the filtered ones). The
+// published statics are computed from it every update, with or without a camera view (without
+// one, in `jointPlane`); the skeleton overlay draws from it; OnFrame hands it to recorders.
+// Drawing computes nothing that a game reads.
+//
 // Coordinates: the view's world corners are (x0, y0) bottom-left and (x2, y2) top-right. The
 // skeleton is drawn at (lerp(x0, x2, x), lerp(y0, y2, 1 - y)), upright over the picture; the
 // published joints are (lerp(x0, x2, x), lerp(y0, y2, y)), so a joint's y GROWS as the body
@@ -22,16 +28,19 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "pp/core/behaviour.h"
+#include "pp/core/event.h"
 #include "pp/core/ref.h"
 #include "pp/math/color.h"
 #include "pp/vision/camera_view.h"
 #include "pp/vision/kalman_filter.h"
 #include "pp/vision/movenet_model.h"
+#include "pp/vision/pose_frame.h"
 #include "pp/vision/primitive_draw.h"
 #include "pp/vision/qvr_movenet_body_data.h"
 
@@ -62,6 +71,10 @@ class MoveNetSinglePoseSample : public Behaviour {
   Ref<Camera> mainCam;
   int kalmanFilterPasses = 30;
   bool multiThreaded = true;
+  /// World corners (bottom-left, top-left, top-right, bottom-right) of the plane the joints are
+  /// published in when there is no camera view: by default the unit square, so the joints are
+  /// in model coordinates (x right, y down).
+  std::array<Vec3, 4> jointPlane{Vec3{0, 0, 0}, Vec3{0, 1, 0}, Vec3{1, 1, 0}, Vec3{1, 0, 0}};
   /// Builds the model from `fileName`; the default loads the MoveNet file. Tests swap it.
   std::function<std::unique_ptr<MoveNetModel>(const std::string&)> modelFactory;
 
@@ -72,9 +85,15 @@ class MoveNetSinglePoseSample : public Behaviour {
   /// Latest raw results (none before the first inference).
   std::optional<std::vector<KeypointResult>> results;
   std::optional<std::vector<KeypointResult>> filteredResult;
+  /// Camera frame id `results` were inferred from.
+  uint64_t resultsSource = 0;
   float currentThickness = 0.04f;
   Ref<CameraView> currentView;
   std::unique_ptr<QVRKalmanFilterCalculator> kalmanFilter;
+  /// The result of the latest camera frame (none before the first inference).
+  std::optional<MoveNetFrame> frame;
+  /// Raised on the frame loop once per camera frame that has a result, after its Kalman passes.
+  Event<const MoveNetFrame&> OnFrame;
 
   // --- published (frame loop only) ---
   static inline std::shared_ptr<BodyJoints> bodyJoints;
@@ -92,6 +111,16 @@ class MoveNetSinglePoseSample : public Behaviour {
   /// Blocks until the running task (if any) finished, then hands its results over.
   void WaitForTask();
   void KalmanFilterPassesAndShowToCamera();
+  /// A camera frame whose model output is in `results` (inferred from camera frame
+  /// `resultsSource`): the Kalman passes, then `frame` and OnFrame. Also the entry point for
+  /// model outputs that come from elsewhere than the model (movement replays).
+  void FrameArrived(const CameraFrameInfo& camera);
+  /// Fills bodyJoints and the confidence scores from `filtered` (model coordinates) mapped into
+  /// the plane of `currentView` (or `jointPlane` without a view).
+  void PublishBodyJoints(std::span<const KeypointResult> filtered);
+  /// World corners the joints and the skeleton are placed in.
+  std::array<Vec3, 4> PlaneCorners() const;
+  /// The skeleton over the current view; draws only.
   void DrawResult(const std::optional<std::vector<KeypointResult>>& results);
   void SetMiniCamFeed(CameraView* image) { miniCamFeed.Reset(image); }
   void SetDrawtoMiniCamera();
@@ -123,6 +152,7 @@ class MoveNetSinglePoseSample : public Behaviour {
   bool quit_ = false;
   std::atomic<TaskState> taskState_{TaskState::Idle};
   std::string taskError_;  // written by the worker before Done, read after
+  CameraFrameInfo taskFrame_;  // the camera frame the running task infers (frame loop only)
   Connection textureConnection_;
   unsigned long long inferences_ = 0;
   unsigned long long dropped_ = 0;
