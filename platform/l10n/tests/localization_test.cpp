@@ -235,7 +235,20 @@ TEST(ShippedTables, SevenLanguagesLoadCleanAndTranslateEveryTerm) {
     const std::regex msgid("^msgid \"(.+)\"$");
     std::smatch m;
     while (std::getline(in, line))
-      if (std::regex_match(line, m, msgid)) terms.push_back(m[1]);
+      if (std::regex_match(line, m, msgid)) {
+        // The term as code asks for it: the .po escapes (\n, \t, \", \\) undone.
+        const std::string raw = m[1];
+        std::string term;
+        for (size_t k = 0; k < raw.size(); ++k) {
+          if (raw[k] != '\\' || k + 1 == raw.size()) {
+            term += raw[k];
+            continue;
+          }
+          const char e = raw[++k];
+          term += e == 'n' ? '\n' : e == 't' ? '\t' : e;
+        }
+        terms.push_back(term);
+      }
   }
   ASSERT_GT(terms.size(), 100u);
   const std::set<std::string> spokenOf{"Shoulder Flexion", "Trunk Extension", "Neck Extension", "AP_Hip_Flexion",
