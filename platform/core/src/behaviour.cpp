@@ -8,6 +8,7 @@ Component::~Component() = default;
 Transform& Component::transform() const { return object_->transform(); }
 World& Component::world() const { return object_->world(); }
 const std::string& Component::name() const { return object_->name(); }
+bool Component::destroying() const { return destroyed_ || removeRequested_ || object_->pendingDestroy(); }
 
 Behaviour::~Behaviour() = default;
 

@@ -45,6 +45,9 @@ class Component {
   std::weak_ptr<LifeToken> lifeToken() const { return life_; }
   /// Torn down (its object or the component itself was destroyed).
   bool destroyed() const { return destroyed_; }
+  /// Destroyed, or asked to be (its object or the component itself) and going at the end of
+  /// the frame.
+  bool destroying() const;
 
   template <class T>
   T* GetComponent() const;
@@ -77,13 +80,21 @@ class Behaviour : public Component {
   virtual void OnDisable() {}
   virtual void OnTearDown() {}
 
-  // Contacts, delivered by the physics systems after each step.
+  // Contacts, delivered by the physics systems on the frame loop right after each fixed step
+  // (never from inside the solver), to every running behaviour on the collider's object and,
+  // when the body sits on another object, on the body's object. Exits also follow a collider
+  // being disabled or destroyed. See docs/physics.md for the order.
   virtual void OnContactEnter2D(const Contact2D&) {}
+  virtual void OnContactStay2D(const Contact2D&) {}
   virtual void OnContactExit2D(const Contact2D&) {}
   virtual void OnTriggerEnter2D(const Contact2D&) {}
+  virtual void OnTriggerStay2D(const Contact2D&) {}
   virtual void OnTriggerExit2D(const Contact2D&) {}
   virtual void OnContactEnter3D(const Contact3D&) {}
+  virtual void OnContactStay3D(const Contact3D&) {}
+  virtual void OnContactExit3D(const Contact3D&) {}
   virtual void OnTriggerEnter3D(const Contact3D&) {}
+  virtual void OnTriggerStay3D(const Contact3D&) {}
   virtual void OnTriggerExit3D(const Contact3D&) {}
 
   /// Starts a timed sequence owned by this behaviour; it runs up to its first wait now.
