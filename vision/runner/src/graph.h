@@ -1,10 +1,10 @@
 // Shared state of one loaded model while its execution plan is built and run: the parsed
 // model, and for each tensor either constant data (aligned copies, expanded from fp16 or sparse
-// storage where needed) or a runtime buffer.
+// storage where needed) or a runtime buffer. The operator helpers live beside it: shapes.h
+// (output shape checks), densify.h (constant expansion), kernels.h (reference kernels).
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,30 +43,5 @@ class Graph {
   /// "operator 12 (CONV_2D)".
   std::string describeOp(size_t op) const;
 };
-
-/// A prepared reference kernel; runs on the graph's buffers.
-using Kernel = std::function<void()>;
-
-/// Builds the reference kernel of operator `op`, checking every shape and parameter. Throws
-/// ModelError (naming the operator) when the operator or its types are not supported.
-Kernel MakeReferenceKernel(Graph& graph, size_t op);
-
-/// Expands sparse storage into the dense tensor (same element type). Throws ModelError.
-std::vector<uint8_t> Densify(const TensorDef& t);
-float HalfToFloat(uint16_t h);
-
-/// Output shape checks shared by both back ends.
-std::vector<int> BroadcastShape(const std::vector<int>& a, const std::vector<int>& b, const std::string& what);
-std::string ShapeText(const std::vector<int>& shape);
-void RequireShape(const TensorDef& t, const std::vector<int>& want, const std::string& what);
-/// Output size and leading padding of a windowed op along one axis (SAME = 0, VALID = 1).
-struct WindowAxis {
-  int out = 0;
-  int padBefore = 0;
-  int padAfter = 0;
-};
-WindowAxis ComputeWindow(int in, int kernel, int stride, int dilation, int padding, const std::string& what);
-/// Clamp range of a fused activation; throws for activations not supported.
-std::pair<float, float> ActivationRange(int activation, const std::string& what);
 
 }  // namespace pp::tflite::detail

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "op_codes.h"
+#include "shapes.h"
 
 namespace pp::tflite::detail {
 namespace {

@@ -8,6 +8,7 @@
 #include <cstddef>
 
 #include "graph.h"
+#include "kernels.h"
 
 struct pthreadpool;
 
