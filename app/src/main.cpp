@@ -2,7 +2,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <thread>
 
@@ -32,39 +34,55 @@
 
 namespace {
 
+using namespace pp;
+
 bool HasDisplay() {
   const char* x = std::getenv("DISPLAY");
   const char* w = std::getenv("WAYLAND_DISPLAY");
   return (x && *x) || (w && *w);
 }
 
-}  // namespace
+/// Everything one run owns. Members are declared in the order they are made, so they are torn
+/// down in reverse: the script first, then the presenters, the world, the preferences.
+struct Run {
+  app::Options opt;
+  std::filesystem::path dataDir;
+  std::optional<Preferences> prefs;
+  std::optional<World> world;
+  std::unique_ptr<Presenter> presenter;
+  SdlWindowPresenter* window = nullptr;  // the presenter, when it is a window
+  /// A scripted headless run that only keeps the script's screenshots draws just those frames.
+  bool drawOnDemand = false;
+  InputSystem* input = nullptr;
+  RenderSystem onDemand;
+  RenderSystem* render = nullptr;
+  // Scripted input and what it asked for during the frame.
+  std::unique_ptr<app::InputScriptRunner> script;
+  std::vector<std::string> pendingShots;
+  std::vector<Key> pendingKeyUps;
+};
 
-int main(int argc, char** argv) {
-  using namespace pp;
-  if (argc > 1 && std::string_view(argv[1]) == "workouts") {
-    return app::RunWorkoutsCommand(std::vector<std::string>(argv + 2, argv + argc));
-  }
-  const auto parsed = app::ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
-  if (!parsed.options) {
-    std::fputs(parsed.output.c_str(), parsed.exitCode == 0 ? stdout : stderr);
-    return parsed.exitCode;
-  }
-  app::Options opt = *parsed.options;
-  if (!opt.headless && !HasDisplay()) {
-    log::Info("no display found: running headless");
-    opt.headless = true;
-  }
+// ----- compose the world ------------------------------------------------------------------
+// Each step returns an exit code when the run must end before it starts.
 
-  const auto dataDir = opt.dataDir.empty() ? storage::DefaultDataFolder() : opt.dataDir;
+/// The data folder, the preferences and the world.
+std::optional<int> OpenWorld(Run& r) {
+  r.dataDir = r.opt.dataDir.empty() ? storage::DefaultDataFolder() : r.opt.dataDir;
   std::string error;
-  if (!storage::EnsureFolder(dataDir, &error)) {
+  if (!storage::EnsureFolder(r.dataDir, &error)) {
     std::fprintf(stderr, "pebble-pals: %s\n", error.c_str());
     return 1;
   }
-  Preferences prefs(dataDir / "preferences.json");
-  QVRWorkoutSaveLoadManager::SetDataFolder(dataDir);  // workouts.dat beside the preferences
-  World world(WorldOptions{opt.seed, &prefs, nullptr});
+  r.prefs.emplace(r.dataDir / "preferences.json");
+  QVRWorkoutSaveLoadManager::SetDataFolder(r.dataDir);  // workouts.dat beside the preferences
+  r.world.emplace(WorldOptions{r.opt.seed, &*r.prefs, nullptr});
+  return std::nullopt;
+}
+
+/// Language, shell settings and cameras; then every scene.
+std::optional<int> AddServices(Run& r) {
+  World& world = *r.world;
+  const app::Options& opt = r.opt;
   auto& l10n = world.AddSystem<l10n::Localization>(storage::AssetsFolder() / "l10n");
   l10n.BindPreferences(&world.preferences(), l10n::DetectSystemLanguage());
   // The shell routes on the system language.
@@ -84,146 +102,195 @@ int main(int argc, char** argv) {
     }
   }
   app::RegisterAllScenes(world);
+  return std::nullopt;
+}
 
-  // Frames go to a window, or to PNG files when headless (or when no window can open).
+/// Frames go to a window, or to PNG files when headless (or when no window can open).
+void OpenPresenter(Run& r) {
+  app::Options& opt = r.opt;
   const int every = opt.screenshotEvery > 0 ? opt.screenshotEvery : 1;
-  std::unique_ptr<Presenter> presenter;
-  SdlWindowPresenter* window = nullptr;
   if (!opt.headless && !opt.listScenes) {
     SdlWindowPresenter::Options w;
     // A scripted run saves the frames its script asks for, unless --screenshot-every is given.
     if (opt.inputScript.empty() || opt.screenshotEvery > 0) w.screenshotDir = opt.screenshotDir;
     w.screenshotEvery = every;
+    std::string error;
     if (auto created = SdlWindowPresenter::Create(w, &error)) {
-      window = created.get();
-      presenter = std::move(created);
+      r.window = created.get();
+      r.presenter = std::move(created);
     } else {
       log::Warning("window: ", error, "; running headless");
       opt.headless = true;
     }
   }
-  if (!presenter) {
+  if (!r.presenter) {
     HeadlessPresenter::Options shots;
     // A scripted run saves the frames its script asks for, unless --screenshot-every is given.
     if (opt.inputScript.empty() || opt.screenshotEvery > 0) shots.screenshotDir = opt.screenshotDir;
     shots.every = every;
-    presenter = std::make_unique<HeadlessPresenter>(shots);
+    r.presenter = std::make_unique<HeadlessPresenter>(shots);
   }
-  // Input first (frame start), the UI after it; the UI draws as a layer of the render system.
-  // A scripted headless run that only keeps the script's screenshots draws just those frames.
-  const bool drawOnDemand = opt.headless && !opt.inputScript.empty() && opt.screenshotEvery == 0;
-  auto& input = world.AddSystem<InputSystem>();
-  RenderSystem onDemand;
-  RenderSystem& render = drawOnDemand ? onDemand : world.AddSystem<RenderSystem>(presenter.get());
+}
+
+/// Input first (frame start), the UI after it; the UI draws as a layer of the render system.
+void AddFrameSystems(Run& r) {
+  World& world = *r.world;
+  const app::Options& opt = r.opt;
+  r.drawOnDemand = opt.headless && !opt.inputScript.empty() && opt.screenshotEvery == 0;
+  r.input = &world.AddSystem<InputSystem>();
+  r.render = r.drawOnDemand ? &r.onDemand : &world.AddSystem<RenderSystem>(r.presenter.get());
   auto& uiSystem = ui::UISystem::Install(world);
-  if (drawOnDemand) onDemand.AddLayer(&uiSystem);
+  if (r.drawOnDemand) r.onDemand.AddLayer(&uiSystem);
   // Taps on the shell scenes' buttons, from the touches the input system collected.
   world.AddSystem<ShellInput>();
   // Sound only with a window and an output device; headless runs record plays silently.
   world.AddSystem<audio::AudioSystem>(opt.headless ? std::make_unique<audio::SilentBackend>()
                                                    : audio::OpenBestBackend());
+}
 
-  if (opt.listScenes) {
+/// Usage analytics: events wait in the data folder; they are only sent when an endpoint and
+/// a token are configured, and never after the family opted out.
+void AddAnalytics(Run& r) {
+  analytics::ClientOptions analyticsOptions;
+  analyticsOptions.dataFolder = r.dataDir;
+  analyticsOptions.endpoint = analytics::LoadEndpoint(r.dataDir);
+  analyticsOptions.optedOut = r.prefs->GetInt("OptOutTracking", 0) == 1;
+  r.world->AddSystem<analytics::Client>(std::move(analyticsOptions));
+}
+
+/// Scripted input: refused before the run when the file is unreadable or malformed. The script
+/// acts through the input system, as a person's fingers and keys would.
+std::optional<int> LoadScript(Run& r) {
+  if (r.opt.inputScript.empty()) return std::nullopt;
+  auto loaded = app::LoadInputScript(r.opt.inputScript.string());
+  if (!loaded.script) {
+    std::fprintf(stderr, "pebble-pals: %s\n", loaded.error.c_str());
+    return 2;
+  }
+  InputSystem& input = *r.input;
+  app::InputScriptRunner::Hooks hooks;
+  hooks.locate = [](World& w, std::string_view name) { return ShellInput::Locate(w, name); };
+  hooks.touchDown = [&input](World&, Vec2 p) { input.Push(TouchDown{0, p}); };
+  hooks.touchMove = [&input](World&, Vec2 p) { input.Push(TouchMove{0, p}); };
+  hooks.touchUp = [&input](World&, Vec2 p) { input.Push(TouchUp{0, p, false}); };
+  hooks.keyPress = [&input, &pendingKeyUps = r.pendingKeyUps](World&, std::string_view name) {
+    const Key key = app::KeyFromName(name);
+    input.Push(KeyDown{key, false});
+    pendingKeyUps.push_back(key);  // released one frame later
+  };
+  const bool canShoot = !r.opt.screenshotDir.empty();
+  hooks.screenshot = [&pendingShots = r.pendingShots, canShoot](World&, std::string_view stem) {
+    if (canShoot) pendingShots.emplace_back(stem);
+    return canShoot;
+  };
+  r.script = std::make_unique<app::InputScriptRunner>(std::move(*loaded.script), std::move(hooks));
+  return std::nullopt;
+}
+
+// ----- run the loop ------------------------------------------------------------------------
+
+void BeforeFrame(Run& r) {
+  if (r.drawOnDemand) r.presenter->Prepare(r.world->screen());  // the screen size touches map to
+  for (Key k : r.pendingKeyUps) r.input->Push(KeyUp{k});
+  r.pendingKeyUps.clear();
+  if (r.script) r.script->Step(*r.world);
+}
+
+/// Screenshots the script asked for are taken from the frame drawn after the request.
+void AfterFrame(Run& r) {
+  if (r.drawOnDemand && !r.pendingShots.empty()) {
+    r.presenter->Prepare(r.world->screen());
+    r.render->Render(*r.world);
+  }
+  for (const auto& stem : r.pendingShots) {
+    std::string why;
+    if (!SaveFramePng(r.render->frame(), r.opt.screenshotDir / (stem + ".png"), &why))
+      log::Error("screenshot '", stem, "' not saved: ", why);
+  }
+  r.pendingShots.clear();
+}
+
+bool ScriptDone(const Run& r) { return r.script && (r.script->finished() || r.script->quitRequested()); }
+
+void RunFrames(Run& r) {
+  const app::Options& opt = r.opt;
+  World& world = *r.world;
+  if (opt.headless) {
+    // Headless runs are deterministic: every frame advances the clock by one 60 Hz frame. A
+    // scripted run without --frames ends with its script (at most an hour of frames).
+    const int frames = opt.frames >= 0 ? opt.frames : (r.script ? 60 * 3600 : 600);
+    for (int i = 0; i < frames && !(opt.frames < 0 && ScriptDone(r)); ++i) {
+      BeforeFrame(r);
+      world.Frame(1.0 / 60.0);
+      AfterFrame(r);
+    }
+  } else {
+    using Clock = std::chrono::steady_clock;
+    auto last = Clock::now();
+    for (int i = 0; (opt.frames < 0 || i < opt.frames) && !(opt.frames < 0 && ScriptDone(r)); ++i) {
+      const auto now = Clock::now();
+      r.window->PollEvents(*r.input);
+      BeforeFrame(r);
+      world.Frame(std::chrono::duration<double>(now - last).count());
+      AfterFrame(r);
+      if (r.input->quitRequested()) break;
+      last = now;
+      const int fps = world.screen().targetFrameRate > 0 ? world.screen().targetFrameRate : 60;
+      std::this_thread::sleep_until(now + std::chrono::microseconds(1'000'000 / fps));
+    }
+  }
+}
+
+/// Composes the world, then runs the loop; the process exit code.
+int RunGame(Run& r) {
+  if (auto code = OpenWorld(r)) return *code;
+  if (auto code = AddServices(r)) return *code;
+  OpenPresenter(r);
+  AddFrameSystems(r);
+  World& world = *r.world;
+  if (r.opt.listScenes) {
     for (const auto& name : world.SceneNames()) std::printf("%s\n", name.c_str());
     return 0;
   }
-  const std::string first = opt.scene.empty() ? app::FirstScene() : opt.scene;
+  const std::string first = r.opt.scene.empty() ? app::FirstScene() : r.opt.scene;
   if (!world.HasScene(first)) {
     std::fprintf(stderr, "pebble-pals: no scene named '%s' (see --list-scenes)\n", first.c_str());
     return 2;
   }
-
-  // Usage analytics: events wait in the data folder; they are only sent when an endpoint and
-  // a token are configured, and never after the family opted out.
-  analytics::ClientOptions analyticsOptions;
-  analyticsOptions.dataFolder = dataDir;
-  analyticsOptions.endpoint = analytics::LoadEndpoint(dataDir);
-  analyticsOptions.optedOut = prefs.GetInt("OptOutTracking", 0) == 1;
-  world.AddSystem<analytics::Client>(std::move(analyticsOptions));
-
-  // Scripted input: refused before the run when the file is unreadable or malformed. The script
-  // acts through the input system, as a person's fingers and keys would.
-  std::unique_ptr<app::InputScriptRunner> script;
-  std::vector<std::string> pendingShots;
-  std::vector<Key> pendingKeyUps;
-  if (!opt.inputScript.empty()) {
-    auto loaded = app::LoadInputScript(opt.inputScript.string());
-    if (!loaded.script) {
-      std::fprintf(stderr, "pebble-pals: %s\n", loaded.error.c_str());
-      return 2;
-    }
-    app::InputScriptRunner::Hooks hooks;
-    hooks.locate = [](World& w, std::string_view name) { return ShellInput::Locate(w, name); };
-    hooks.touchDown = [&input](World&, Vec2 p) { input.Push(TouchDown{0, p}); };
-    hooks.touchMove = [&input](World&, Vec2 p) { input.Push(TouchMove{0, p}); };
-    hooks.touchUp = [&input](World&, Vec2 p) { input.Push(TouchUp{0, p, false}); };
-    hooks.keyPress = [&input, &pendingKeyUps](World&, std::string_view name) {
-      const Key key = app::KeyFromName(name);
-      input.Push(KeyDown{key, false});
-      pendingKeyUps.push_back(key);  // released one frame later
-    };
-    const bool canShoot = !opt.screenshotDir.empty();
-    hooks.screenshot = [&pendingShots, canShoot](World&, std::string_view stem) {
-      if (canShoot) pendingShots.emplace_back(stem);
-      return canShoot;
-    };
-    script = std::make_unique<app::InputScriptRunner>(std::move(*loaded.script), std::move(hooks));
-  }
-  auto beforeFrame = [&] {
-    if (drawOnDemand) presenter->Prepare(world.screen());  // the screen size touches map to
-    for (Key k : pendingKeyUps) input.Push(KeyUp{k});
-    pendingKeyUps.clear();
-    if (script) script->Step(world);
-  };
-  // Screenshots the script asked for are taken from the frame drawn after the request.
-  auto afterFrame = [&] {
-    if (drawOnDemand && !pendingShots.empty()) {
-      presenter->Prepare(world.screen());
-      render.Render(world);
-    }
-    for (const auto& stem : pendingShots) {
-      std::string why;
-      if (!SaveFramePng(render.frame(), opt.screenshotDir / (stem + ".png"), &why))
-        log::Error("screenshot '", stem, "' not saved: ", why);
-    }
-    pendingShots.clear();
-  };
-  auto scriptDone = [&] { return script && (script->finished() || script->quitRequested()); };
+  AddAnalytics(r);
+  if (auto code = LoadScript(r)) return *code;
 
   world.LoadSceneNow(first);
   // The analytics singletons live for the whole run, whichever scene it starts in (each on its
   // own object: a duplicate singleton destroys its object).
   world.CreateObject("QVRMixpanel").AddComponent<QVRMixpanel>();
   world.CreateObject("DashboardAnalyticsManager").AddComponent<DashboardAnalyticsManager>();
+  RunFrames(r);
 
-  if (opt.headless) {
-    // Headless runs are deterministic: every frame advances the clock by one 60 Hz frame. A
-    // scripted run without --frames ends with its script (at most an hour of frames).
-    const int frames = opt.frames >= 0 ? opt.frames : (script ? 60 * 3600 : 600);
-    for (int i = 0; i < frames && !(opt.frames < 0 && scriptDone()); ++i) {
-      beforeFrame();
-      world.Frame(1.0 / 60.0);
-      afterFrame();
-    }
-  } else {
-    using Clock = std::chrono::steady_clock;
-    auto last = Clock::now();
-    for (int i = 0; (opt.frames < 0 || i < opt.frames) && !(opt.frames < 0 && scriptDone()); ++i) {
-      const auto now = Clock::now();
-      window->PollEvents(input);
-      beforeFrame();
-      world.Frame(std::chrono::duration<double>(now - last).count());
-      afterFrame();
-      if (input.quitRequested()) break;
-      last = now;
-      const int fps = world.screen().targetFrameRate > 0 ? world.screen().targetFrameRate : 60;
-      std::this_thread::sleep_until(now + std::chrono::microseconds(1'000'000 / fps));
-    }
-  }
-  if (!prefs.Save()) return 1;
-  if (script && !script->failures().empty()) {
-    for (const auto& f : script->failures()) std::fprintf(stderr, "pebble-pals: input script %s\n", f.c_str());
+  if (!r.prefs->Save()) return 1;
+  if (r.script && !r.script->failures().empty()) {
+    for (const auto& f : r.script->failures()) std::fprintf(stderr, "pebble-pals: input script %s\n", f.c_str());
     return 3;
   }
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc > 1 && std::string_view(argv[1]) == "workouts") {
+    return app::RunWorkoutsCommand(std::vector<std::string>(argv + 2, argv + argc));
+  }
+  const auto parsed = app::ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
+  if (!parsed.options) {
+    std::fputs(parsed.output.c_str(), parsed.exitCode == 0 ? stdout : stderr);
+    return parsed.exitCode;
+  }
+  Run run;
+  run.opt = *parsed.options;
+  if (!run.opt.headless && !HasDisplay()) {
+    log::Info("no display found: running headless");
+    run.opt.headless = true;
+  }
+  return RunGame(run);
 }
