@@ -35,19 +35,19 @@ void MixpanelTracker::OnEnable() {
 }
 
 void MixpanelTracker::OnUpdate() {
-  if (_shouldTrackDuration) _duration += time().deltaTime();
+  if (shouldTrackDuration_) duration_ += time().deltaTime();
 }
 
 void MixpanelTracker::StartTrackingDuration() {
-  _duration = 0.0f;
-  _shouldTrackDuration = true;
+  duration_ = 0.0f;
+  shouldTrackDuration_ = true;
   if (GameOrReport(type)) AnalyticsActions::TriggerStarted(type);
 }
 
 void MixpanelTracker::StopTrackingDuration() {
-  if (!_shouldTrackDuration || !(_duration > kMinimumSessionSeconds)) return;
-  _shouldTrackDuration = false;
-  const int64_t seconds = RoundHalfToEven(_duration);
+  if (!shouldTrackDuration_ || !(duration_ > kMinimumSessionSeconds)) return;
+  shouldTrackDuration_ = false;
+  const int64_t seconds = RoundHalfToEven(duration_);
   if (GameOrReport(type)) AnalyticsActions::TriggerCompleted(type, seconds);
 }
 

@@ -21,8 +21,8 @@ WorkoutDataProcessor::WorkoutDataProcessor(const WallClock& clock, bool shouldIn
 }
 
 void WorkoutDataProcessor::Attach() {
-  _repo = &WorkoutDatabase::Instance();
-  _workoutMeta = _repo->FindTable("Workout");
+  repo_ = &WorkoutDatabase::Instance();
+  workoutMeta_ = repo_->FindTable("Workout");
 }
 
 void WorkoutDataProcessor::Initialize() {
@@ -38,12 +38,12 @@ void WorkoutDataProcessor::Initialize() {
 
 template <class Pred>
 void WorkoutDataProcessor::Query(Pred matches) {
-  if (!_workoutMeta) Attach();
+  if (!workoutMeta_) Attach();
   // The bound is taken once per query rather than per row: the rows are scanned in
   // microseconds, and a bound that moves during one scan would only split a midnight.
   const int64_t bound = H::TwoWeeksAgo(*clock_);
-  const auto rows = _repo->Query(
-      *_workoutMeta, [&](const storage::EntityRow& r) { return matches(E_Workout(const_cast<storage::EntityRow*>(&r))); },
+  const auto rows = repo_->Query(
+      *workoutMeta_, [&](const storage::EntityRow& r) { return matches(E_Workout(const_cast<storage::EntityRow*>(&r))); },
       S::kStart);
   for (auto* r : rows) {
     const E_Workout w(r);
@@ -99,7 +99,7 @@ bool WorkoutDataProcessor::IsTypeKneeExtension(const E_Workout& w) { return IsTy
 
 std::vector<E_Workout> WorkoutDataProcessor::GetAllWorkoutsSince(int64_t startDate) const {
   std::vector<E_Workout> out;
-  storage::EntityDatabase& db = _repo ? *_repo : WorkoutDatabase::Instance();
+  storage::EntityDatabase& db = repo_ ? *repo_ : WorkoutDatabase::Instance();
   for (auto* r : db.Query(
            *db.FindTable("Workout"), [&](const storage::EntityRow& row) { return row.GetLong(S::kStart) >= startDate; },
            S::kStart)) {
@@ -109,10 +109,10 @@ std::vector<E_Workout> WorkoutDataProcessor::GetAllWorkoutsSince(int64_t startDa
 }
 
 E_Workout WorkoutDataProcessor::AddWorkoutToDatabase(const QVRWorkout& workout) {
-  if (!_workoutMeta) Attach();
+  if (!workoutMeta_) Attach();
   // Load-when-empty also guards a processor made without initializing: the first save of a
   // run must never write a history without the one on disk.
-  if (!QVRWorkoutSaveLoadManager::LoadAttempted() && _workoutMeta->size() == 0) {
+  if (!QVRWorkoutSaveLoadManager::LoadAttempted() && workoutMeta_->size() == 0) {
     QVRWorkoutSaveLoadManager::Load();
     Attach();
   }
@@ -122,7 +122,7 @@ E_Workout WorkoutDataProcessor::AddWorkoutToDatabase(const QVRWorkout& workout) 
                                         {S::kMin, static_cast<double>(workout.currentMin)},
                                         {S::kMax, static_cast<double>(workout.currentMax)}};
   std::string error;
-  storage::EntityRow* row = _repo->CreateRow(*_workoutMeta, values, &error);
+  storage::EntityRow* row = repo_->CreateRow(*workoutMeta_, values, &error);
   if (!row) {
     log::Error("WorkoutDataProcessor: cannot add the workout ", workout.ToString(), ": ", error);
     return E_Workout();
@@ -130,7 +130,7 @@ E_Workout WorkoutDataProcessor::AddWorkoutToDatabase(const QVRWorkout& workout) 
   for (const auto& hold : workout.staticHolds) {
     const storage::FieldValue hv[] = {{S::kHoldDuration, static_cast<double>(hold.Duration())},
                                       {S::kHoldHeight, static_cast<double>(hold.HeightAvgPercent())}};
-    if (!_repo->CreateNestedRow(*row, S::kHolds, hv, &error)) {
+    if (!repo_->CreateNestedRow(*row, S::kHolds, hv, &error)) {
       log::Error("WorkoutDataProcessor: cannot add a hold of ", workout.ToString(), ": ", error);
     }
   }

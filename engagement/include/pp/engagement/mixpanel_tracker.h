@@ -21,14 +21,14 @@ class MixpanelTracker : public Behaviour {
   /// the duration rounded to whole seconds (halves to even). A shorter game keeps measuring.
   void StopTrackingDuration();
 
-  bool shouldTrackDuration() const { return _shouldTrackDuration; }
-  float duration() const { return _duration; }
+  bool shouldTrackDuration() const { return shouldTrackDuration_; }
+  float duration() const { return duration_; }
 
   static constexpr float kMinimumSessionSeconds = 10.0f;
 
  private:
-  bool _shouldTrackDuration = false;
-  float _duration = 0.0f;  // seconds
+  bool shouldTrackDuration_ = false;
+  float duration_ = 0.0f;  // seconds
 };
 
 }  // namespace pp

@@ -145,8 +145,8 @@ class WorkoutDataProcessor {
   void Query(Pred matches);
 
   const WallClock* clock_;
-  storage::EntityDatabase* _repo = nullptr;
-  storage::EntityTable* _workoutMeta = nullptr;
+  storage::EntityDatabase* repo_ = nullptr;
+  storage::EntityTable* workoutMeta_ = nullptr;
 };
 
 }  // namespace pp
