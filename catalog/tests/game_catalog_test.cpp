@@ -11,10 +11,18 @@ namespace pp::catalog {
 namespace {
 
 std::vector<std::pair<const char*, const char*>> Texts(const GameInfo& g) {
-  return {{"workoutTypeName", g.workoutTypeName}, {"exerciseName", g.exerciseName}, {"storedKey", g.storedKey},
-          {"sceneName", g.sceneName},           {"gameToOpen", g.gameToOpen},     {"analyticsName", g.analyticsName},
-          {"exerciseText", g.exerciseText},     {"uploadKey", g.uploadKey},       {"rewardSaveKey", g.rewardSaveKey},
-          {"titleTerm", g.titleTerm},           {"exerciseTerm", g.exerciseTerm}, {"icon", g.icon},
+  return {{"workoutTypeName", g.workoutTypeName},
+          {"exerciseName", g.exerciseName},
+          {"storedKey", g.storedKey},
+          {"sceneName", g.sceneName},
+          {"gameToOpen", g.gameToOpen},
+          {"analyticsName", g.analyticsName},
+          {"exerciseText", g.exerciseText},
+          {"uploadKey", g.uploadKey},
+          {"rewardSaveKey", g.rewardSaveKey},
+          {"titleTerm", g.titleTerm},
+          {"exerciseTerm", g.exerciseTerm},
+          {"icon", g.icon},
           {"buttonSprite", g.buttonSprite}};
 }
 

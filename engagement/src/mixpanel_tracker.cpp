@@ -23,8 +23,10 @@ int64_t RoundHalfToEven(float seconds) {
 /// Whether `type` is a game; NONE is reported as a set-up warning, any other value as an error.
 bool GameOrReport(WorkoutType type) {
   if (catalog::Find(type)) return true;
-  if (type == WorkoutType::NONE) log::Warning(kNoneWarning);
-  else log::Error(kUndefinedError);
+  if (type == WorkoutType::NONE)
+    log::Warning(kNoneWarning);
+  else
+    log::Error(kUndefinedError);
   return false;
 }
 }  // namespace

@@ -25,9 +25,9 @@ uint32_t ValueMap::Value(int t, bool channelwiseBias) {
     st = xnn_define_tensor_value(sg_, xnn_datatype_fp32, dims.size(), dims.data(), data, ext, flags, &id);
   } else if ((d.type == TensorType::Int8 || d.type == TensorType::UInt8) && q.quantized()) {
     if (q.scales.size() == 1) {
-      st = xnn_define_quantized_tensor_value(
-          sg_, d.type == TensorType::Int8 ? xnn_datatype_qint8 : xnn_datatype_quint8,
-          static_cast<int32_t>(q.zeroPoint()), q.scale(), dims.size(), dims.data(), data, ext, flags, &id);
+      st = xnn_define_quantized_tensor_value(sg_, d.type == TensorType::Int8 ? xnn_datatype_qint8 : xnn_datatype_quint8,
+                                             static_cast<int32_t>(q.zeroPoint()), q.scale(), dims.size(), dims.data(),
+                                             data, ext, flags, &id);
     } else if (d.type == TensorType::Int8 && data &&
                std::all_of(q.zeroPoints.begin(), q.zeroPoints.end(), [](int64_t z) { return z == 0; })) {
       st = xnn_define_channelwise_quantized_tensor_value(sg_, xnn_datatype_qcint8, q.scales.data(), dims.size(),
@@ -103,25 +103,27 @@ bool Convolution(NodeBuilder& n) {
   const int cout = dw ? ws[3] : ws[0];
   if (dw ? (ws[0] != 1 || cin == 0 || cout % cin != 0) : (ws[3] != cin))
     n.Fail("filter shape " + ShapeText(ws) + " does not match the input " + ShapeText(xs));
-  if (n.In(2) >= 0 && n.D(n.In(2)).elementCount != static_cast<size_t>(cout)) n.Fail("bias size does not match the filter");
+  if (n.In(2) >= 0 && n.D(n.In(2)).elementCount != static_cast<size_t>(cout))
+    n.Fail("bias size does not match the filter");
   const auto h = ComputeWindow(xs[1], ws[1], n.o_.strideH, n.o_.dilationH, n.o_.padding, n.what_);
   const auto w = ComputeWindow(xs[2], ws[2], n.o_.strideW, n.o_.dilationW, n.o_.padding, n.what_);
   RequireShape(n.D(out), {xs[0], h.out, w.out, cout}, n.what_);
   const auto [lo, hi] = ActivationRange(n.o_.activation, n.what_);
   const uint32_t x = n.V(n.In(0)), y = n.V(out), f = n.V(n.In(1));
-  const uint32_t bias = n.In(2) >= 0
-                            ? (n.D(n.In(2)).quantization.scales.size() > 1 || n.D(n.In(1)).quantization.scales.size() > 1
-                                   ? n.vm_.Value(n.In(2), true)
-                                   : n.V(n.In(2)))
-                            : XNN_INVALID_VALUE_ID;
+  const uint32_t bias =
+      n.In(2) >= 0 ? (n.D(n.In(2)).quantization.scales.size() > 1 || n.D(n.In(1)).quantization.scales.size() > 1
+                          ? n.vm_.Value(n.In(2), true)
+                          : n.V(n.In(2)))
+                   : XNN_INVALID_VALUE_ID;
   if (!All({x, y, f}) || (n.In(2) >= 0 && bias == XNN_INVALID_VALUE_ID)) return false;
   if (dw) {
-    return Ok(xnn_define_depthwise_convolution_2d(n.sg_, h.padBefore, w.padAfter, h.padAfter, w.padBefore, ws[1],
-                                                  ws[2], n.o_.strideH, n.o_.strideW, n.o_.dilationH, n.o_.dilationW, cout / cin,
-                                                  cin, lo, hi, x, f, bias, y, 0));
+    return Ok(xnn_define_depthwise_convolution_2d(n.sg_, h.padBefore, w.padAfter, h.padAfter, w.padBefore, ws[1], ws[2],
+                                                  n.o_.strideH, n.o_.strideW, n.o_.dilationH, n.o_.dilationW,
+                                                  cout / cin, cin, lo, hi, x, f, bias, y, 0));
   }
-  return Ok(xnn_define_convolution_2d(n.sg_, h.padBefore, w.padAfter, h.padAfter, w.padBefore, ws[1], ws[2], n.o_.strideH,
-                                      n.o_.strideW, n.o_.dilationH, n.o_.dilationW, 1, cin, cout, lo, hi, x, f, bias, y, 0));
+  return Ok(xnn_define_convolution_2d(n.sg_, h.padBefore, w.padAfter, h.padAfter, w.padBefore, ws[1], ws[2],
+                                      n.o_.strideH, n.o_.strideW, n.o_.dilationH, n.o_.dilationW, 1, cin, cout, lo, hi,
+                                      x, f, bias, y, 0));
 }
 
 // ADD, MUL, SUB and DIV with broadcasting.
@@ -157,8 +159,8 @@ bool MaxPool(NodeBuilder& n) {
   const auto [lo, hi] = ActivationRange(n.o_.activation, n.what_);
   const uint32_t x = n.V(n.In(0)), y = n.V(out);
   if (!All({x, y})) return false;
-  return Ok(xnn_define_max_pooling_2d(n.sg_, h.padBefore, w.padAfter, h.padAfter, w.padBefore, n.o_.filterH, n.o_.filterW,
-                                      n.o_.strideH, n.o_.strideW, 1, 1, lo, hi, x, y, 0));
+  return Ok(xnn_define_max_pooling_2d(n.sg_, h.padBefore, w.padAfter, h.padAfter, w.padBefore, n.o_.filterH,
+                                      n.o_.filterW, n.o_.strideH, n.o_.strideW, 1, 1, lo, hi, x, y, 0));
 }
 
 // PAD with constant paddings (zero fill).
@@ -175,8 +177,7 @@ bool Pad(NodeBuilder& n) {
   size_t pre[XNN_MAX_TENSOR_DIMS] = {}, post[XNN_MAX_TENSOR_DIMS] = {};
   if (xs.size() > XNN_MAX_TENSOR_DIMS) return false;
   for (size_t k = 0; k < xs.size(); ++k) {
-    if (pads[2 * k] < 0 || pads[2 * k + 1] < 0 || pads[2 * k] > 65536 || pads[2 * k + 1] > 65536)
-      n.Fail("bad padding");
+    if (pads[2 * k] < 0 || pads[2 * k + 1] < 0 || pads[2 * k] > 65536 || pads[2 * k + 1] > 65536) n.Fail("bad padding");
     pre[k] = static_cast<size_t>(pads[2 * k]);
     post[k] = static_cast<size_t>(pads[2 * k + 1]);
     want[k] = xs[k] + pads[2 * k] + pads[2 * k + 1];
