@@ -7,6 +7,8 @@
 #include "pp/core/world.h"
 #include "pp/math/mathf.h"
 #include "pp/render/camera.h"
+#include "pp/vision/movement_recorder.h"
+#include "pp/vision/movement_replay.h"
 #include "pp/vision/movenet.h"
 #include "pp/vision/webcam_input.h"
 
@@ -27,6 +29,13 @@ void MoveNetSinglePoseSample::OnStart() {
   bodyJoints = std::make_shared<BodyJoints>();
   currentView = cameraView;
   currentThickness = normalThickness;
+  if (auto* replay = world().GetSystem<MovementReplay>()) {
+    // A movement recording stands in for camera and model: no camera is opened, no model loaded.
+    replay_ = replay;
+    if (auto* input = GetComponent<WebCamInput>()) input->SetEnabled(false);
+    SetDrawToMainCamera();
+    return;
+  }
   if (!modelFactory) return;
   try {
     moveNet = modelFactory(fileName);
@@ -85,7 +94,19 @@ void MoveNetSinglePoseSample::FrameArrived(const CameraFrameInfo& camera) {
   std::copy_n(results->begin(), n, f.keypoints.begin());
   std::copy_n(filteredResult->begin(), n, f.filtered.begin());
   frame = f;
+  if (auto* recorder = world().GetSystem<MovementRecorder>()) recorder->Add(*frame);
   OnFrame.Trigger(*frame);
+}
+
+void MoveNetSinglePoseSample::TakeReplayedFrames() {
+  for (const MovementFrame& f : replay_->due()) {
+    if (f.movenet) {
+      results.emplace(f.movenet->keypoints.begin(), f.movenet->keypoints.end());
+      resultsSource = f.movenet->sourceFrameId;
+      ++inferences_;
+    }
+    FrameArrived(f.camera);
+  }
 }
 
 void MoveNetSinglePoseSample::Invoke(const RenderTexture& texture) {
@@ -173,6 +194,7 @@ void MoveNetSinglePoseSample::KalmanFilterPassesAndShowToCamera() {
 }
 
 void MoveNetSinglePoseSample::OnUpdate() {
+  if (replay_) TakeReplayedFrames();
   CollectTask();
   if (thresholdVal) threshold = thresholdVal();
   if (threshsholdText) threshsholdText(FormatThreshold(threshold));

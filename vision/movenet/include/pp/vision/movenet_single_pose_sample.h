@@ -9,6 +9,10 @@
 // one, in `jointPlane`); the skeleton overlay draws from it; OnFrame hands it to recorders.
 // Drawing computes nothing that a game reads.
 //
+// Movement recordings: with a MovementReplay in the world the driver opens no camera and loads
+// no model; each frame it takes the replayed frames in the model's place (FrameArrived). With a
+// MovementRecorder in the world every result is also written there.
+//
 // Coordinates: the view's world corners are (x0, y0) bottom-left and (x2, y2) top-right. The
 // skeleton is drawn at (lerp(x0, x2, x), lerp(y0, y2, 1 - y)), upright over the picture; the
 // published joints are (lerp(x0, x2, x), lerp(y0, y2, y)), so a joint's y GROWS as the body
@@ -49,6 +53,8 @@ class Camera;
 }
 
 namespace pp::vision {
+
+class MovementReplay;
 
 class MoveNetSinglePoseSample : public Behaviour {
  public:
@@ -137,7 +143,11 @@ class MoveNetSinglePoseSample : public Behaviour {
   void OnUpdate() override;
   void OnTearDown() override;
 
+  /// Fed by a movement replay instead of camera and model (the world had one at start).
+  bool replaying() const { return replay_ != nullptr; }
+
  private:
+  void TakeReplayedFrames();
   enum class TaskState { Idle, Running, Done };
   void CollectTask();
   void WorkerLoop();
@@ -154,6 +164,7 @@ class MoveNetSinglePoseSample : public Behaviour {
   std::string taskError_;  // written by the worker before Done, read after
   CameraFrameInfo taskFrame_;  // the camera frame the running task infers (frame loop only)
   Connection textureConnection_;
+  MovementReplay* replay_ = nullptr;  // a system of the world: lives as long as it
   unsigned long long inferences_ = 0;
   unsigned long long dropped_ = 0;
 };

@@ -1,0 +1,111 @@
+// Movement recordings: what the pose drivers took from each camera frame (time stamps, camera
+// geometry and the raw model outputs), never the picture. Format "pebble-pals-movement",
+// version 1: UTF-8 text, one JSON object per line; the first line is the header, every other
+// line one camera frame. docs/movement-recordings.md describes every field.
+//
+// Times are integer microseconds from the recording's first frame (exact, no drift); model
+// outputs are 32-bit floats written in their shortest exact form, so a replay hands the
+// drivers bit-identical numbers.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pp/vision/pose_frame.h"
+
+namespace pp::vision {
+
+inline constexpr const char* kMovementFormatName = "pebble-pals-movement";
+inline constexpr int kMovementFormatVersion = 1;
+/// Longest line a reader accepts. A MoveNet frame is about 700 bytes; a frame with every stream
+/// the format foresees (face mesh included) stays under 16 KiB.
+inline constexpr size_t kMovementMaxLineBytes = 64 * 1024;
+
+/// The "movenet" stream of one frame: the model output the driver used on that frame.
+struct MoveNetSample {
+  uint64_t sourceFrameId = 0;  // the frame the keypoints were inferred from (<= the frame's id)
+  std::array<KeypointResult, kMoveNetFrameKeypoints> keypoints{};
+  bool operator==(const MoveNetSample&) const = default;
+};
+
+struct MovementFrame {
+  /// id as recorded; time in seconds from the first frame.
+  CameraFrameInfo camera;
+  std::optional<MoveNetSample> movenet;  // absent: the driver had no result yet
+  bool operator==(const MovementFrame&) const = default;
+};
+
+struct MovementHeader {
+  int version = kMovementFormatVersion;
+  std::vector<std::string> streams{"movenet"};
+  std::string source;   // free text: the camera, file or synthesis that made it
+  std::string created;  // ISO 8601 UTC time of the recording; empty for synthetic ones
+  std::string model;    // MoveNet model file name, when known
+};
+
+struct MovementRecording {
+  MovementHeader header;
+  std::vector<MovementFrame> frames;
+  /// Seconds from the first to the last frame.
+  double duration() const { return frames.empty() ? 0.0 : frames.back().camera.time - frames.front().camera.time; }
+};
+
+struct MovementLoadResult {
+  std::optional<MovementRecording> recording;
+  std::string error;  // "NAME:LINE: reason" when refused
+};
+
+/// Reads and checks a whole recording. Refused (with the line) when: not UTF-8 JSON lines, no
+/// or a foreign header, another version, a line cut short, a field of the wrong type or out of
+/// range, times running backwards, or an over-long line. Unknown keys are ignored, so streams
+/// added later do not break version 1 readers.
+MovementLoadResult LoadMovementRecording(const std::filesystem::path& file);
+/// The same on text in memory; `name` stands for the file in messages.
+MovementLoadResult ParseMovementRecording(std::string_view text, std::string_view name);
+
+/// One line of the format (no newline).
+std::string FormatMovementHeader(const MovementHeader& header);
+/// `timeMicros`: the frame's time in microseconds from the first frame.
+std::string FormatMovementFrame(const MovementFrame& frame, int64_t timeMicros);
+inline int64_t MovementMicros(double seconds) { return static_cast<int64_t>(seconds * 1e6 + (seconds < 0 ? -0.5 : 0.5)); }
+
+/// Writes a recording line by line into `FILE.part` beside the target, flushing about once a
+/// second of frames, and renames it to the target in Finish (so a file of that name is only
+/// ever a whole recording; a run that dies leaves the readable `.part`).
+class MovementWriter {
+ public:
+  MovementWriter() = default;
+  ~MovementWriter();
+  MovementWriter(const MovementWriter&) = delete;
+  MovementWriter& operator=(const MovementWriter&) = delete;
+
+  bool Open(const std::filesystem::path& file, const MovementHeader& header, std::string* error);
+  /// Frame times are taken relative to the first frame written; they must not run backwards
+  /// (a frame earlier than its predecessor is written at the predecessor's time).
+  void Write(const MovementFrame& frame);
+  /// Flushes, syncs and renames into place. False (with the reason) when anything failed.
+  bool Finish(std::string* error);
+  bool isOpen() const { return file_ != nullptr; }
+  size_t framesWritten() const { return frames_; }
+
+ private:
+  std::FILE* file_ = nullptr;
+  std::filesystem::path target_, part_;
+  std::optional<double> start_;
+  int64_t lastMicros_ = 0;
+  int64_t lastFlushMicros_ = 0;
+  size_t frames_ = 0;
+  bool failed_ = false;
+  std::string line_;
+};
+
+/// Writes a whole recording (frame times as in `recording`, relative to its first frame).
+bool WriteMovementRecording(const std::filesystem::path& file, const MovementRecording& recording, std::string* error);
+
+}  // namespace pp::vision

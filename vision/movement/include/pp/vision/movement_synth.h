@@ -1,0 +1,82 @@
+// Synthetic movement recordings: a child-sized skeleton (about 1.22 m tall) moved by joint
+// angles through repetitions of one exercise, seen by a mirrored front camera and turned into
+// what MoveNet would output (17 keypoints in 0..1 of the square model input, with scores),
+// with per-keypoint jitter, missed detections and drifting confidences. For demos without a
+// child in front of the camera and for end-to-end tests of tracking and games.
+//
+// Left and right name the child's own sides, which are the picture's sides in the mirrored
+// view: the same words as QVRBodyPart (side Left moves LeftKnee / LeftHand, read from MoveNet's
+// RIGHT_ keypoints).
+//
+// Timing of each repetition: `riseSeconds` of smooth raise to `angle`, `holdSeconds` held,
+// `lowerSeconds` back down, `restSeconds` at rest; the recording starts with `leadInSeconds` at
+// rest (for calibrations) and ends with one second at rest. Deterministic for a given seed.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pp/vision/movement_recording.h"
+
+namespace pp::vision {
+
+enum class SynthExercise {
+  HipFlexion,       // standing, facing the camera: one knee lifted forward to the hip angle
+  KneeExtension,    // seated, side view: one shin swung forward from hanging to the knee angle
+  ShoulderFlexion,  // standing, facing the camera: arms raised forward to the shoulder angle
+  NeckExtension,    // standing, facing the camera: head tilted back by the angle
+  SpineExtension,   // standing, facing the camera: upper body lifted from a forward slump by the angle
+};
+enum class SynthSide { Left, Right, Alternate, Both };
+
+struct SynthOptions {
+  SynthExercise exercise = SynthExercise::HipFlexion;
+  int reps = 5;
+  double holdSeconds = 2.0;
+  SynthSide side = SynthSide::Alternate;  // Neck and spine exercises have no side
+  /// Degrees the moving joint reaches; nullopt: the exercise's usual goal (hip 90, knee 70,
+  /// shoulder 150, neck 40, spine 40).
+  std::optional<double> angle;
+  double noise = 0.003;     // standard deviation of the keypoint jitter, model units
+  double dropRate = 0.0;    // chance per keypoint and frame of a missed detection
+  double seconds = 0.0;     // > 0: the recording's length (cut or padded at rest)
+  double fps = 30.0;
+  uint64_t seed = 1;
+  double leadInSeconds = 2.0;
+  double riseSeconds = 1.0;
+  double lowerSeconds = 1.0;
+  double restSeconds = 1.5;
+  int cameraWidth = 1280;
+  int cameraHeight = 720;
+};
+
+/// One repetition's schedule, seconds from the recording's start.
+struct SynthRep {
+  SynthSide side;  // Left, Right or Both
+  double start, holdStart, holdEnd, end;
+};
+
+/// "hip-flexion", "knee-extension", "shoulder-flexion", "neck-extension", "spine-extension".
+std::optional<SynthExercise> ParseSynthExercise(std::string_view name);
+const char* SynthExerciseName(SynthExercise e);
+/// "left", "right", "alternate", "both".
+std::optional<SynthSide> ParseSynthSide(std::string_view name);
+const char* SynthSideName(SynthSide s);
+/// Empty when the options are usable; else what is wrong with them.
+std::string CheckSynthOptions(const SynthOptions& options);
+
+double SynthGoalAngle(const SynthOptions& options);
+std::vector<SynthRep> PlanSynthReps(const SynthOptions& options);
+/// Length of the recording in seconds.
+double SynthDuration(const SynthOptions& options);
+/// The true joint angle (degrees) of the `limb` side (Left or Right) at time `t`.
+double SynthAngleAt(const SynthOptions& options, double t, SynthSide limb);
+
+/// The recording (frames at 1/fps from t = 0, camera ids from 1). Options must pass
+/// CheckSynthOptions (throws std::invalid_argument otherwise).
+MovementRecording SynthesizeMovement(const SynthOptions& options);
+
+}  // namespace pp::vision

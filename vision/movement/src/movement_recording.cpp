@@ -1,0 +1,349 @@
+#include "pp/vision/movement_recording.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <system_error>
+
+namespace pp::vision {
+namespace {
+
+// Model outputs are 32-bit floats: a JSON type whose numbers are floats parses them with
+// strtof straight from the shortest form the writer used, so they come back bit for bit.
+using FloatJson = nlohmann::basic_json<std::map, std::vector, std::string, bool, std::int64_t, std::uint64_t, float>;
+
+constexpr int kMaxCameraSide = 65535;
+
+std::string Where(std::string_view name, size_t line) { return std::string(name) + ":" + std::to_string(line) + ": "; }
+
+void AppendFloat(std::string& out, float v) {
+  char buf[32];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v);
+  out.append(buf, r.ptr);
+}
+
+void AppendInt(std::string& out, int64_t v) {
+  char buf[24];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v);
+  out.append(buf, r.ptr);
+}
+
+// A field check that names the field in its message.
+struct FieldError {
+  std::string text;
+};
+
+template <class J>
+const J& Need(const J& obj, const char* key, const char* what) {
+  const auto it = obj.find(key);
+  if (it == obj.end()) throw FieldError{std::string("'") + what + "' is missing"};
+  return *it;
+}
+
+template <class J>
+int64_t NeedInt(const J& obj, const char* key, const char* what, int64_t lo, int64_t hi) {
+  const J& v = Need(obj, key, what);
+  if (!v.is_number_integer()) throw FieldError{std::string("'") + what + "' must be a whole number"};
+  if (v.is_number_unsigned() && v.template get<uint64_t>() > static_cast<uint64_t>(INT64_MAX))
+    throw FieldError{std::string("'") + what + "' is out of range"};
+  const int64_t n = v.template get<int64_t>();
+  if (n < lo || n > hi) throw FieldError{std::string("'") + what + "' is out of range (" + std::to_string(n) + ")"};
+  return n;
+}
+
+template <class J>
+bool NeedBool(const J& obj, const char* key, const char* what) {
+  const J& v = Need(obj, key, what);
+  if (!v.is_boolean()) throw FieldError{std::string("'") + what + "' must be true or false"};
+  return v.template get<bool>();
+}
+
+MovementHeader ParseHeader(const nlohmann::json& j) {
+  MovementHeader h;
+  if (!j.is_object() || !j.contains("format") || j["format"] != kMovementFormatName)
+    throw FieldError{std::string("not a movement recording (the first line is no \"") + kMovementFormatName +
+                     "\" header)"};
+  const int64_t version = NeedInt(j, "version", "version", INT32_MIN, INT32_MAX);
+  if (version != kMovementFormatVersion)
+    throw FieldError{"version " + std::to_string(version) + " is not supported (this program reads version " +
+                     std::to_string(kMovementFormatVersion) + ")"};
+  h.version = static_cast<int>(version);
+  h.streams.clear();
+  const auto& streams = Need(j, "streams", "streams");
+  if (!streams.is_array()) throw FieldError{"'streams' must be a list of names"};
+  for (const auto& s : streams) {
+    if (!s.is_string()) throw FieldError{"'streams' must be a list of names"};
+    h.streams.push_back(s.get<std::string>());
+  }
+  auto text = [&](const char* key, std::string& out) {
+    if (!j.contains(key)) return;
+    if (!j[key].is_string()) throw FieldError{std::string("'") + key + "' must be text"};
+    out = j[key].get<std::string>();
+  };
+  text("source", h.source);
+  text("created", h.created);
+  text("model", h.model);
+  return h;
+}
+
+MovementFrame ParseFrame(const FloatJson& j, int64_t& micros) {
+  if (!j.is_object()) throw FieldError{"a frame must be a JSON object"};
+  MovementFrame f;
+  f.camera.id = static_cast<uint64_t>(NeedInt(j, "f", "f", 1, INT64_MAX));
+  micros = NeedInt(j, "t", "t", 0, INT64_MAX / 2);
+  f.camera.time = static_cast<double>(micros) * 1e-6;
+  const FloatJson& cam = Need(j, "cam", "cam");
+  if (!cam.is_object()) throw FieldError{"'cam' must be an object"};
+  f.camera.width = static_cast<int>(NeedInt(cam, "w", "cam.w", 1, kMaxCameraSide));
+  f.camera.height = static_cast<int>(NeedInt(cam, "h", "cam.h", 1, kMaxCameraSide));
+  f.camera.rotation = static_cast<int>(NeedInt(cam, "rot", "cam.rot", 0, 270));
+  if (f.camera.rotation % 90 != 0) throw FieldError{"'cam.rot' must be 0, 90, 180 or 270"};
+  f.camera.mirrorHorizontal = NeedBool(cam, "mh", "cam.mh");
+  f.camera.mirrorVertical = NeedBool(cam, "mv", "cam.mv");
+  if (const auto it = j.find("movenet"); it != j.end()) {
+    const FloatJson& m = *it;
+    if (!m.is_object()) throw FieldError{"'movenet' must be an object"};
+    MoveNetSample s;
+    s.sourceFrameId = static_cast<uint64_t>(NeedInt(m, "src", "movenet.src", 0, INT64_MAX));
+    if (s.sourceFrameId > f.camera.id) throw FieldError{"'movenet.src' is later than the frame itself"};
+    const FloatJson& kp = Need(m, "kp", "movenet.kp");
+    if (!kp.is_array() || kp.size() != 3 * kMoveNetFrameKeypoints)
+      throw FieldError{"'movenet.kp' must hold 51 numbers (17 keypoints of x, y, score)"};
+    for (size_t k = 0; k < kMoveNetFrameKeypoints; ++k) {
+      float v[3];
+      for (size_t c = 0; c < 3; ++c) {
+        const FloatJson& n = kp[k * 3 + c];
+        if (!n.is_number()) throw FieldError{"'movenet.kp' must hold only numbers"};
+        v[c] = n.get<float>();
+        if (!std::isfinite(v[c])) throw FieldError{"'movenet.kp' holds a number out of range"};
+      }
+      if (v[0] < -1 || v[0] > 2 || v[1] < -1 || v[1] > 2)
+        throw FieldError{"keypoint " + std::to_string(k) + " lies far outside the model input"};
+      if (v[2] < 0 || v[2] > 1) throw FieldError{"keypoint " + std::to_string(k) + " has a score outside 0..1"};
+      s.keypoints[k] = {v[0], v[1], v[2]};
+    }
+    f.movenet = s;
+  }
+  return f;
+}
+
+}  // namespace
+
+MovementLoadResult ParseMovementRecording(std::string_view text, std::string_view name) {
+  MovementLoadResult out;
+  MovementRecording rec;
+  size_t lineNo = 0;
+  size_t pos = 0;
+  bool haveHeader = false;
+  int64_t lastMicros = -1;
+  while (pos < text.size()) {
+    ++lineNo;
+    const size_t nl = text.find('\n', pos);
+    const bool complete = nl != std::string_view::npos;
+    std::string_view line = text.substr(pos, (complete ? nl : text.size()) - pos);
+    pos = complete ? nl + 1 : text.size();
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.size() > kMovementMaxLineBytes) {
+      out.error = Where(name, lineNo) + "line longer than " + std::to_string(kMovementMaxLineBytes / 1024) +
+                  " KiB (not a movement recording)";
+      return out;
+    }
+    if (line.find_first_not_of(" \t") == std::string_view::npos) continue;
+    try {
+      if (!haveHeader) {
+        nlohmann::json j;
+        try {
+          j = nlohmann::json::parse(line);
+        } catch (const nlohmann::json::parse_error&) {
+          throw FieldError{std::string("not a movement recording (the first line is no \"") + kMovementFormatName +
+                           "\" header)"};
+        }
+        rec.header = ParseHeader(j);
+        haveHeader = true;
+        continue;
+      }
+      FloatJson j;
+      try {
+        j = FloatJson::parse(line);
+      } catch (const FloatJson::parse_error& e) {
+        if (!complete) throw FieldError{"the file ends inside this line (truncated recording)"};
+        throw FieldError{"not a JSON object (byte " + std::to_string(e.byte) + " of the line)"};
+      } catch (const FloatJson::out_of_range&) {
+        throw FieldError{"a number is out of range"};
+      }
+      int64_t micros = 0;
+      MovementFrame f = ParseFrame(j, micros);
+      if (micros < lastMicros) throw FieldError{"time runs backwards ('t' " + std::to_string(micros) + " after " +
+                                                std::to_string(lastMicros) + ")"};
+      lastMicros = micros;
+      rec.frames.push_back(std::move(f));
+    } catch (const FieldError& e) {
+      out.error = Where(name, lineNo) + e.text;
+      return out;
+    } catch (const nlohmann::json::exception& e) {
+      out.error = Where(name, lineNo) + "unexpected value (" + e.what() + ")";
+      return out;
+    }
+  }
+  if (!haveHeader) {
+    out.error = Where(name, lineNo == 0 ? 1 : lineNo) + "empty file (not a movement recording)";
+    return out;
+  }
+  out.recording = std::move(rec);
+  return out;
+}
+
+MovementLoadResult LoadMovementRecording(const std::filesystem::path& file) {
+  MovementLoadResult out;
+  std::error_code ec;
+  if (std::filesystem::is_directory(file, ec)) {
+    out.error = file.string() + ": is a folder, not a movement recording";
+    return out;
+  }
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    out.error = file.string() + ": cannot be opened";
+    return out;
+  }
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) {
+    out.error = file.string() + ": read error";
+    return out;
+  }
+  return ParseMovementRecording(text, file.string());
+}
+
+std::string FormatMovementHeader(const MovementHeader& h) {
+  nlohmann::ordered_json j;
+  j["format"] = kMovementFormatName;
+  j["version"] = h.version;
+  j["streams"] = h.streams;
+  if (!h.source.empty()) j["source"] = h.source;
+  if (!h.created.empty()) j["created"] = h.created;
+  if (!h.model.empty()) j["model"] = h.model;
+  j["units"] = {{"t", "microseconds from the first frame"},
+                {"movenet.kp", "x, y in 0..1 of the square model input (y down), score 0..1"}};
+  return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+std::string FormatMovementFrame(const MovementFrame& f, int64_t timeMicros) {
+  std::string s;
+  s.reserve(720);
+  s += "{\"f\":";
+  AppendInt(s, static_cast<int64_t>(f.camera.id));
+  s += ",\"t\":";
+  AppendInt(s, timeMicros);
+  s += ",\"cam\":{\"w\":";
+  AppendInt(s, f.camera.width);
+  s += ",\"h\":";
+  AppendInt(s, f.camera.height);
+  s += ",\"rot\":";
+  AppendInt(s, f.camera.rotation);
+  s += f.camera.mirrorHorizontal ? ",\"mh\":true" : ",\"mh\":false";
+  s += f.camera.mirrorVertical ? ",\"mv\":true}" : ",\"mv\":false}";
+  if (f.movenet) {
+    s += ",\"movenet\":{\"src\":";
+    AppendInt(s, static_cast<int64_t>(f.movenet->sourceFrameId));
+    s += ",\"kp\":[";
+    for (size_t k = 0; k < f.movenet->keypoints.size(); ++k) {
+      const auto& p = f.movenet->keypoints[k];
+      if (k) s += ',';
+      AppendFloat(s, p.x);
+      s += ',';
+      AppendFloat(s, p.y);
+      s += ',';
+      AppendFloat(s, p.confidence);
+    }
+    s += "]}";
+  }
+  s += '}';
+  return s;
+}
+
+MovementWriter::~MovementWriter() {
+  if (file_) {
+    std::string ignored;
+    Finish(&ignored);
+  }
+}
+
+bool MovementWriter::Open(const std::filesystem::path& file, const MovementHeader& header, std::string* error) {
+  if (file_) {
+    if (error) *error = "a recording is already open";
+    return false;
+  }
+  target_ = file;
+  part_ = file;
+  part_ += ".part";
+  file_ = std::fopen(part_.c_str(), "wb");
+  if (!file_) {
+    if (error) *error = part_.string() + ": " + std::generic_category().message(errno);
+    return false;
+  }
+  start_.reset();
+  frames_ = 0;
+  failed_ = false;
+  lastMicros_ = lastFlushMicros_ = 0;
+  const std::string h = FormatMovementHeader(header) + "\n";
+  if (std::fwrite(h.data(), 1, h.size(), file_) != h.size()) failed_ = true;
+  return true;
+}
+
+void MovementWriter::Write(const MovementFrame& frame) {
+  if (!file_) return;
+  if (!start_) start_ = frame.camera.time;
+  int64_t micros = MovementMicros(frame.camera.time - *start_);
+  if (micros < lastMicros_) micros = lastMicros_;
+  lastMicros_ = micros;
+  line_ = FormatMovementFrame(frame, micros);
+  line_ += '\n';
+  if (std::fwrite(line_.data(), 1, line_.size(), file_) != line_.size()) failed_ = true;
+  ++frames_;
+  if (micros - lastFlushMicros_ >= 1'000'000) {
+    if (std::fflush(file_) != 0) failed_ = true;
+    lastFlushMicros_ = micros;
+  }
+}
+
+bool MovementWriter::Finish(std::string* error) {
+  if (!file_) {
+    if (error) *error = "no recording is open";
+    return false;
+  }
+  bool ok = !failed_;
+  if (std::fflush(file_) != 0) ok = false;
+  if (ok && ::fsync(fileno(file_)) != 0) ok = false;
+  if (std::fclose(file_) != 0) ok = false;
+  file_ = nullptr;
+  if (!ok) {
+    if (error) *error = part_.string() + ": write error (the partial recording is kept there)";
+    return false;
+  }
+  std::error_code ec;
+  std::filesystem::rename(part_, target_, ec);
+  if (ec) {
+    if (error) *error = target_.string() + ": " + ec.message() + " (the recording is kept in " + part_.string() + ")";
+    return false;
+  }
+  // Make the rename itself durable.
+  const auto dir = target_.has_parent_path() ? target_.parent_path() : std::filesystem::path(".");
+  if (const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY); fd >= 0) {
+    ::fsync(fd);
+    ::close(fd);
+  }
+  return true;
+}
+
+bool WriteMovementRecording(const std::filesystem::path& file, const MovementRecording& recording, std::string* error) {
+  MovementWriter w;
+  if (!w.Open(file, recording.header, error)) return false;
+  for (const auto& f : recording.frames) w.Write(f);
+  return w.Finish(error);
+}
+
+}  // namespace pp::vision

@@ -1,0 +1,360 @@
+#include "pp/vision/movement_synth.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <stdexcept>
+
+namespace pp::vision {
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kDeg = kPi / 180.0;
+
+struct V3 {
+  double x = 0, y = 0, z = 0;  // metres: x to the picture's right, y up, z towards the camera
+};
+V3 operator+(V3 a, V3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+V3 operator-(V3 a, V3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+V3 operator*(V3 a, double s) { return {a.x * s, a.y * s, a.z * s}; }
+
+// Turns `p` about the horizontal (x) axis through `pivot`: positive angles tip the top of the
+// point towards the camera.
+V3 TipForward(V3 p, V3 pivot, double deg) {
+  const double c = std::cos(deg * kDeg), s = std::sin(deg * kDeg);
+  const V3 r = p - pivot;
+  return pivot + V3{r.x, r.y * c - r.z * s, r.y * s + r.z * c};
+}
+
+// Keypoint indices (MoveNet order). In the mirrored view MoveNet's RIGHT_ keypoints are the
+// child's left side, on the picture's left.
+enum K : size_t {
+  NOSE, LEYE, REYE, LEAR, REAR, LSHO, RSHO, LELB, RELB, LWRI, RWRI, LHIP, RHIP, LKNE, RKNE, LANK, RANK
+};
+
+// splitmix64: the same numbers on every platform (std distributions are not).
+struct Rng {
+  uint64_t s;
+  uint64_t Next() {
+    uint64_t z = (s += 0x9e3779b97f4a7c15ULL);
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+    return z ^ (z >> 31);
+  }
+  double Uniform() { return static_cast<double>(Next() >> 11) * (1.0 / 9007199254740992.0); }
+  double Normal() {
+    const double u = std::max(Uniform(), 1e-300), v = Uniform();
+    return std::sqrt(-2.0 * std::log(u)) * std::cos(2.0 * kPi * v);
+  }
+};
+
+double Ease(double u) { return 0.5 - 0.5 * std::cos(kPi * std::clamp(u, 0.0, 1.0)); }
+
+struct Body {
+  std::array<V3, 17> p;
+  std::array<double, 17> conf;
+};
+
+// Standing child facing the camera, arms hanging.
+Body Standing() {
+  Body b;
+  auto both = [&](size_t l, size_t r, double x, double y, double z, double c) {
+    b.p[l] = {x, y, z};  // MoveNet LEFT_: the child's right side, picture right
+    b.p[r] = {-x, y, z};
+    b.conf[l] = b.conf[r] = c;
+  };
+  b.p[NOSE] = {0, 1.10, 0.09};
+  b.conf[NOSE] = 0.88;
+  both(LEYE, REYE, 0.032, 1.13, 0.07, 0.86);
+  both(LEAR, REAR, 0.065, 1.11, 0.0, 0.74);
+  both(LSHO, RSHO, 0.14, 0.97, 0.0, 0.85);
+  both(LELB, RELB, 0.16, 0.77, 0.0, 0.78);
+  both(LWRI, RWRI, 0.17, 0.59, 0.02, 0.72);
+  both(LHIP, RHIP, 0.085, 0.62, 0.0, 0.80);
+  both(LKNE, RKNE, 0.085, 0.33, 0.01, 0.78);
+  both(LANK, RANK, 0.085, 0.06, 0.0, 0.70);
+  return b;
+}
+
+constexpr double kThigh = 0.29, kShin = 0.27, kUpperArm = 0.20, kForearm = 0.18;
+
+// The keypoints of the child's `left` (true) or right side: hip, knee, ankle, shoulder, elbow, wrist.
+struct Limb {
+  size_t hip, knee, ankle, shoulder, elbow, wrist;
+};
+Limb SideOf(bool left) {
+  return left ? Limb{RHIP, RKNE, RANK, RSHO, RELB, RWRI} : Limb{LHIP, LKNE, LANK, LSHO, LELB, LWRI};
+}
+
+void LiftKnee(Body& b, bool left, double deg) {
+  const Limb s = SideOf(left);
+  const double t = deg * kDeg;
+  b.p[s.knee] = b.p[s.hip] + V3{0, -std::cos(t), std::sin(t)} * kThigh;
+  // The shin hangs about straight down while the knee comes up (a marching knee raise).
+  const double shin = std::max(0.0, t - std::min(t, 100 * kDeg));
+  b.p[s.ankle] = b.p[s.knee] + V3{0, -std::cos(shin), std::sin(shin)} * kShin;
+  // Less sure of a knee and ankle that point at the camera.
+  b.conf[s.knee] -= 0.12 * std::sin(t);
+  b.conf[s.ankle] -= 0.10 * std::sin(t);
+}
+
+void RaiseArm(Body& b, bool left, double deg) {
+  const Limb s = SideOf(left);
+  const double t = deg * kDeg;
+  const V3 dir{0, -std::cos(t), std::sin(t)};
+  b.p[s.elbow] = b.p[s.shoulder] + dir * kUpperArm;
+  b.p[s.wrist] = b.p[s.elbow] + dir * kForearm;
+  b.conf[s.elbow] -= 0.15 * std::sin(t);  // foreshortened at 90 degrees
+}
+
+// Seated, turned sideways: the child faces the picture's right; the left side is nearer.
+Body Seated() {
+  Body b;
+  auto put = [&](size_t k, double x, double y, double z, double c) {
+    b.p[k] = {x, y, z};
+    b.conf[k] = c;
+  };
+  const double near = 0.09, far = -0.09;
+  put(NOSE, 0.12, 0.93, 0, 0.85);
+  put(REYE, 0.09, 0.96, near * 0.4, 0.82);
+  put(LEYE, 0.09, 0.96, far * 0.4, 0.45);
+  put(REAR, 0.01, 0.94, near, 0.78);
+  put(LEAR, 0.01, 0.94, far, 0.20);
+  put(RSHO, 0.02, 0.78, near * 1.4, 0.82);
+  put(LSHO, 0.00, 0.78, far * 1.4, 0.50);
+  put(RELB, 0.06, 0.58, near * 1.6, 0.75);
+  put(LELB, 0.04, 0.58, far * 1.6, 0.35);
+  put(RWRI, 0.19, 0.50, near * 1.6, 0.70);
+  put(LWRI, 0.17, 0.50, far * 1.6, 0.30);
+  put(RHIP, 0.0, 0.44, near, 0.78);
+  put(LHIP, -0.01, 0.44, far, 0.50);
+  put(RKNE, 0.30, 0.46, near, 0.80);
+  put(LKNE, 0.29, 0.46, far, 0.48);
+  for (size_t k : {RKNE, LKNE}) b.p[k + 2] = b.p[k] + V3{0, -kShin, 0};
+  b.conf[RANK] = 0.75;
+  b.conf[LANK] = 0.42;
+  return b;
+}
+
+void ExtendKnee(Body& b, bool left, double deg) {
+  const size_t knee = left ? RKNE : LKNE, ankle = left ? RANK : LANK;
+  const double t = deg * kDeg;
+  b.p[ankle] = b.p[knee] + V3{std::sin(t), -std::cos(t), 0} * kShin;
+}
+
+struct View {
+  double centerX, centerY;  // metres, the point at the model input's centre
+  double scale;             // model units per metre at the distance `distance`
+  double distance;          // camera to body plane, metres
+};
+
+KeypointResult Project(const View& v, V3 p, double conf) {
+  const double persp = v.distance / (v.distance - p.z);
+  return {static_cast<float>(0.5 + v.scale * (p.x - v.centerX) * persp),
+          static_cast<float>(0.5 - v.scale * (p.y - v.centerY) * persp), static_cast<float>(conf)};
+}
+
+double PhaseAngle(const SynthOptions& o, const SynthRep& r, double t) {
+  const double goal = SynthGoalAngle(o);
+  if (t < r.start || t >= r.end) return 0.0;
+  if (t < r.holdStart) return goal * Ease((t - r.start) / std::max(1e-9, r.holdStart - r.start));
+  if (t < r.holdEnd) return goal;
+  return goal * (1.0 - Ease((t - r.holdEnd) / std::max(1e-9, r.end - r.holdEnd)));
+}
+
+bool HasSides(SynthExercise e) {
+  return e == SynthExercise::HipFlexion || e == SynthExercise::KneeExtension || e == SynthExercise::ShoulderFlexion;
+}
+
+}  // namespace
+
+std::optional<SynthExercise> ParseSynthExercise(std::string_view n) {
+  for (auto e : {SynthExercise::HipFlexion, SynthExercise::KneeExtension, SynthExercise::ShoulderFlexion,
+                 SynthExercise::NeckExtension, SynthExercise::SpineExtension})
+    if (n == SynthExerciseName(e)) return e;
+  return std::nullopt;
+}
+
+const char* SynthExerciseName(SynthExercise e) {
+  switch (e) {
+    case SynthExercise::HipFlexion: return "hip-flexion";
+    case SynthExercise::KneeExtension: return "knee-extension";
+    case SynthExercise::ShoulderFlexion: return "shoulder-flexion";
+    case SynthExercise::NeckExtension: return "neck-extension";
+    case SynthExercise::SpineExtension: return "spine-extension";
+  }
+  return "?";
+}
+
+std::optional<SynthSide> ParseSynthSide(std::string_view n) {
+  for (auto s : {SynthSide::Left, SynthSide::Right, SynthSide::Alternate, SynthSide::Both})
+    if (n == SynthSideName(s)) return s;
+  return std::nullopt;
+}
+
+const char* SynthSideName(SynthSide s) {
+  switch (s) {
+    case SynthSide::Left: return "left";
+    case SynthSide::Right: return "right";
+    case SynthSide::Alternate: return "alternate";
+    case SynthSide::Both: return "both";
+  }
+  return "?";
+}
+
+double SynthGoalAngle(const SynthOptions& o) {
+  if (o.angle) return *o.angle;
+  switch (o.exercise) {
+    case SynthExercise::HipFlexion: return 90;
+    case SynthExercise::KneeExtension: return 70;
+    case SynthExercise::ShoulderFlexion: return 150;
+    case SynthExercise::NeckExtension: return 40;
+    case SynthExercise::SpineExtension: return 40;
+  }
+  return 0;
+}
+
+std::string CheckSynthOptions(const SynthOptions& o) {
+  auto finite = [](double v) { return std::isfinite(v); };
+  if (o.reps < 0 || o.reps > 100000) return "--reps must be between 0 and 100000";
+  if (!finite(o.holdSeconds) || o.holdSeconds < 0 || o.holdSeconds > 3600) return "--hold must be 0..3600 seconds";
+  if (!finite(o.noise) || o.noise < 0 || o.noise > 0.2) return "--noise must be 0..0.2 (model units)";
+  if (!finite(o.dropRate) || o.dropRate < 0 || o.dropRate > 1) return "--drop-rate must be 0..1";
+  if (!finite(o.seconds) || o.seconds < 0 || o.seconds > 24 * 3600) return "--seconds must be 0..86400";
+  if (!finite(o.fps) || o.fps < 1 || o.fps > 240) return "--fps must be 1..240";
+  const double goal = SynthGoalAngle(o);
+  const double maxAngle = o.exercise == SynthExercise::ShoulderFlexion ? 180 : o.exercise == SynthExercise::HipFlexion ? 130 : 90;
+  if (!finite(goal) || goal < 0 || goal > maxAngle) return "--angle must be 0.." + std::to_string(static_cast<int>(maxAngle)) + " degrees for this exercise";
+  for (double s : {o.leadInSeconds, o.riseSeconds, o.lowerSeconds, o.restSeconds})
+    if (!finite(s) || s < 0 || s > 3600) return "phase lengths must be 0..3600 seconds";
+  if (o.cameraWidth < 1 || o.cameraHeight < 1 || o.cameraWidth > 65535 || o.cameraHeight > 65535)
+    return "camera size must be 1..65535 pixels";
+  if (SynthDuration(o) > 24 * 3600) return "the recording would be longer than a day";
+  return {};
+}
+
+std::vector<SynthRep> PlanSynthReps(const SynthOptions& o) {
+  std::vector<SynthRep> reps;
+  double t = o.leadInSeconds;
+  for (int i = 0; i < o.reps; ++i) {
+    SynthSide side = o.side;
+    if (!HasSides(o.exercise)) side = SynthSide::Both;
+    if (side == SynthSide::Alternate) side = i % 2 == 0 ? SynthSide::Left : SynthSide::Right;
+    SynthRep r{side, t, t + o.riseSeconds, t + o.riseSeconds + o.holdSeconds,
+               t + o.riseSeconds + o.holdSeconds + o.lowerSeconds};
+    reps.push_back(r);
+    t = r.end + o.restSeconds;
+  }
+  return reps;
+}
+
+double SynthDuration(const SynthOptions& o) {
+  if (o.seconds > 0) return o.seconds;
+  const double rep = o.riseSeconds + o.holdSeconds + o.lowerSeconds + o.restSeconds;
+  return o.leadInSeconds + o.reps * rep + 1.0;
+}
+
+double SynthAngleAt(const SynthOptions& o, double t, SynthSide limb) {
+  const double rep = o.riseSeconds + o.holdSeconds + o.lowerSeconds + o.restSeconds;
+  if (t < o.leadInSeconds || rep <= 0) return 0.0;
+  const auto i = static_cast<int>((t - o.leadInSeconds) / rep);
+  if (i < 0 || i >= o.reps) return 0.0;
+  SynthSide side = o.side;
+  if (!HasSides(o.exercise)) side = SynthSide::Both;
+  if (side == SynthSide::Alternate) side = i % 2 == 0 ? SynthSide::Left : SynthSide::Right;
+  if (side != SynthSide::Both && side != limb) return 0.0;
+  const double start = o.leadInSeconds + i * rep;
+  const SynthRep r{side, start, start + o.riseSeconds, start + o.riseSeconds + o.holdSeconds,
+                   start + o.riseSeconds + o.holdSeconds + o.lowerSeconds};
+  return PhaseAngle(o, r, t);
+}
+
+MovementRecording SynthesizeMovement(const SynthOptions& o) {
+  if (const std::string why = CheckSynthOptions(o); !why.empty()) throw std::invalid_argument(why);
+  MovementRecording rec;
+  rec.header.streams = {"movenet"};
+  char desc[256];
+  std::snprintf(desc, sizeof desc, "synthetic %s: reps %d, hold %g s, side %s, angle %g, noise %g, drop rate %g, seed %llu",
+                SynthExerciseName(o.exercise), o.reps, o.holdSeconds, SynthSideName(o.side), SynthGoalAngle(o),
+                o.noise, o.dropRate, static_cast<unsigned long long>(o.seed));
+  rec.header.source = desc;
+
+  const bool seated = o.exercise == SynthExercise::KneeExtension;
+  const View view = seated ? View{0.22, 0.55, 0.95, 2.4} : View{0.0, 0.60, 0.70, 2.4};
+  const Body rest = seated ? Seated() : Standing();
+  const auto count = static_cast<size_t>(std::floor(SynthDuration(o) * o.fps + 1e-9)) + 1;
+  rec.frames.reserve(count);
+  Rng rng{o.seed * 0x2545F4914F6CDD1DULL + 0x1234567ULL};
+  // Each keypoint's score drifts slowly, at its own rate and phase.
+  std::array<double, 17> driftRate{}, driftPhase{};
+  for (size_t k = 0; k < 17; ++k) {
+    driftRate[k] = 0.1 + 0.3 * rng.Uniform();
+    driftPhase[k] = 2 * kPi * rng.Uniform();
+  }
+  for (size_t i = 0; i < count; ++i) {
+    const double t = static_cast<double>(i) / o.fps;
+    Body b = rest;
+    const double left = SynthAngleAt(o, t, SynthSide::Left), right = SynthAngleAt(o, t, SynthSide::Right);
+    switch (o.exercise) {
+      case SynthExercise::HipFlexion: {
+        LiftKnee(b, true, left);
+        LiftKnee(b, false, right);
+        // The body leans a little over the standing leg.
+        const double shift = 0.02 * (std::sin(left * kDeg) - std::sin(right * kDeg));
+        for (auto& p : b.p) p.x += shift;
+        break;
+      }
+      case SynthExercise::KneeExtension:
+        ExtendKnee(b, true, left);
+        ExtendKnee(b, false, right);
+        break;
+      case SynthExercise::ShoulderFlexion:
+        RaiseArm(b, true, left);
+        RaiseArm(b, false, right);
+        break;
+      case SynthExercise::NeckExtension: {
+        const V3 pivot{0, 1.03, -0.01};
+        for (size_t k : {NOSE, LEYE, REYE, LEAR, REAR}) b.p[k] = TipForward(b.p[k], pivot, -left);
+        b.conf[LEYE] -= 0.002 * left;
+        b.conf[REYE] -= 0.002 * left;
+        break;
+      }
+      case SynthExercise::SpineExtension: {
+        // At rest the upper body slumps forward by the goal angle; lifting it straightens it.
+        const double lean = SynthGoalAngle(o) - left;
+        const V3 pivot{0, 0.62, 0};
+        for (size_t k = NOSE; k <= RWRI; ++k) b.p[k] = TipForward(b.p[k], pivot, lean);
+        break;
+      }
+    }
+    // A child never stands quite still.
+    const double swayX = 0.006 * std::sin(2 * kPi * 0.23 * t), swayY = 0.003 * std::sin(2 * kPi * 0.31 * t + 1.0);
+    MovementFrame f;
+    f.camera.id = i + 1;
+    f.camera.time = t;
+    f.camera.width = o.cameraWidth;
+    f.camera.height = o.cameraHeight;
+    f.camera.mirrorHorizontal = true;  // a front camera, shown like a mirror
+    MoveNetSample s;
+    s.sourceFrameId = f.camera.id;
+    const bool frameMissed = o.dropRate > 0 && rng.Uniform() < o.dropRate * 0.2;
+    for (size_t k = 0; k < 17; ++k) {
+      KeypointResult r = Project(view, b.p[k] + V3{swayX, swayY, 0}, b.conf[k]);
+      double c = r.confidence + 0.05 * std::sin(2 * kPi * driftRate[k] * t + driftPhase[k]) + 0.02 * rng.Normal();
+      double x = r.x + o.noise * rng.Normal(), y = r.y + o.noise * rng.Normal();
+      if (frameMissed || (o.dropRate > 0 && rng.Uniform() < o.dropRate)) {
+        // A missed keypoint: a low score and a guess somewhere near.
+        c = 0.02 + 0.2 * rng.Uniform();
+        x += 0.05 * rng.Normal();
+        y += 0.05 * rng.Normal();
+      }
+      s.keypoints[k] = {static_cast<float>(std::clamp(x, 0.0, 1.0)), static_cast<float>(std::clamp(y, 0.0, 1.0)),
+                        static_cast<float>(std::clamp(c, 0.0, 1.0))};
+    }
+    f.movenet = s;
+    rec.frames.push_back(f);
+  }
+  return rec;
+}
+
+}  // namespace pp::vision

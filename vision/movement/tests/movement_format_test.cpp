@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "pp/vision/movement_recording.h"
+#include "pp/vision/movement_replay.h"
+
+namespace pp::vision {
+namespace {
+
+namespace fs = std::filesystem;
+
+MovementFrame Frame(uint64_t id, double t, float seed) {
+  MovementFrame f;
+  f.camera = {id, t, 1280, 720, 90, true, false};
+  MoveNetSample s;
+  s.sourceFrameId = id > 1 ? id - 1 : id;
+  for (size_t k = 0; k < s.keypoints.size(); ++k)
+    s.keypoints[k] = {seed + 0.01f * static_cast<float>(k), 1.0f - seed, std::nextafter(0.3f, 1.0f)};
+  f.movenet = s;
+  return f;
+}
+
+std::string Text(const MovementRecording& rec) {
+  std::string s = FormatMovementHeader(rec.header) + "\n";
+  for (const auto& f : rec.frames) s += FormatMovementFrame(f, MovementMicros(f.camera.time)) + "\n";
+  return s;
+}
+
+const std::string kHeader = R"({"format":"pebble-pals-movement","version":1,"streams":["movenet"]})";
+std::string Line(const std::string& body) { return body + "\n"; }
+std::string Kp(int n, const char* v = "0.5") {
+  std::string s = "[";
+  for (int i = 0; i < n; ++i) s += (i ? "," : "") + std::string(v);
+  return s + "]";
+}
+std::string FrameLine(int f, long t, const std::string& kp = Kp(51), const std::string& cam = R"({"w":640,"h":480,"rot":0,"mh":true,"mv":false})") {
+  return R"({"f":)" + std::to_string(f) + R"(,"t":)" + std::to_string(t) + R"(,"cam":)" + cam +
+         R"(,"movenet":{"src":)" + std::to_string(f) + R"(,"kp":)" + kp + "}}";
+}
+
+// Every number comes back bit for bit, and lines from later versions of the same format
+// (streams this reader does not know, extra header fields) still load.
+TEST(MovementFormat, RoundTripsExactlyAndSkipsUnknownStreams) {
+  MovementRecording rec;
+  rec.header.source = "camera \"Integrated\" \xc3\xa9";
+  rec.header.model = "movenet_single_pose_lightning_ptq.tflite";
+  rec.frames = {Frame(1, 0.0, 0.123456789f), Frame(2, 0.033333, 1e-7f), Frame(3, 0.066667, 0.7f)};
+  rec.frames[1].movenet.reset();  // no result yet on that frame
+  rec.frames[1].camera.time = 0.033333;
+  const auto loaded = ParseMovementRecording(Text(rec), "rec.jsonl");
+  ASSERT_TRUE(loaded.recording) << loaded.error;
+  EXPECT_EQ(loaded.recording->header.source, rec.header.source);
+  EXPECT_EQ(loaded.recording->header.model, rec.header.model);
+  ASSERT_EQ(loaded.recording->frames.size(), 3u);
+  for (size_t i = 0; i < 3; ++i) {
+    const auto& a = rec.frames[i];
+    const auto& b = loaded.recording->frames[i];
+    EXPECT_EQ(b.camera.id, a.camera.id);
+    EXPECT_NEAR(b.camera.time, a.camera.time, 1e-6);
+    EXPECT_EQ(b.camera.rotation, 90);
+    EXPECT_TRUE(b.camera.mirrorHorizontal);
+    ASSERT_EQ(b.movenet.has_value(), a.movenet.has_value());
+    if (a.movenet) {
+      EXPECT_EQ(std::memcmp(&a.movenet->keypoints, &b.movenet->keypoints, sizeof a.movenet->keypoints), 0);
+      EXPECT_EQ(b.movenet->sourceFrameId, a.movenet->sourceFrameId);
+    }
+  }
+
+  const std::string later = R"({"format":"pebble-pals-movement","version":1,"streams":["movenet","blazepose","face"],"device":"tablet"})"
+                            "\n" +
+                            FrameLine(1, 0).substr(0, FrameLine(1, 0).size() - 1) +
+                            R"(,"blazepose":{"src":1,"det":{"score":0.9},"lm":[0.1,0.2,0.3,0.9,0.99]},"face":{"lm":[]}})" + "\n";
+  const auto ahead = ParseMovementRecording(later, "later.jsonl");
+  ASSERT_TRUE(ahead.recording) << ahead.error;
+  EXPECT_EQ(ahead.recording->header.streams.size(), 3u);
+  EXPECT_EQ(ahead.recording->frames.size(), 1u);
+}
+
+TEST(MovementFormat, BadFilesAreRefusedWithTheirLine) {
+  const std::string good = Line(kHeader) + Line(FrameLine(1, 0));
+  struct Case {
+    std::string text;
+    std::string expected;  // "NAME:LINE: ..." prefix and a word of the reason
+  };
+  const std::string binary("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\xff\xfe", 18);
+  const std::vector<Case> cases = {
+      {"", "r:1: empty file"},
+      {binary, "r:1: not a movement recording"},
+      {Line(R"({"format":"something-else","version":1})"), "r:1: not a movement recording"},
+      {Line(R"({"format":"pebble-pals-movement","version":2,"streams":[]})"), "r:1: version 2 is not supported"},
+      {Line(R"({"format":"pebble-pals-movement","version":"1","streams":[]})"), "r:1: 'version' must be a whole number"},
+      {good + FrameLine(2, 33333).substr(0, 80), "r:3: the file ends inside this line (truncated"},
+      {good + Line("{\"f\":2,"), "r:3: not a JSON object"},
+      {good + Line(FrameLine(2, 33333, Kp(50))), "r:3: 'movenet.kp' must hold 51 numbers"},
+      {good + Line(FrameLine(2, 33333, Kp(51, "1.5"))), "r:3: keypoint 0 has a score outside 0..1"},
+      {good + Line(FrameLine(2, 33333, Kp(51, "1e999"))), "r:3: a number is out of range"},
+      {good + Line(FrameLine(2, 33333, Kp(51, "\"x\""))), "r:3: 'movenet.kp' must hold only numbers"},
+      {good + Line(FrameLine(2, 10)) + Line(FrameLine(3, 5)), "r:4: time runs backwards"},
+      {good + Line(R"({"f":2,"t":40000})"), "r:3: 'cam' is missing"},
+      {good + Line(FrameLine(2, 40000, Kp(51), R"({"w":640,"h":480,"rot":45,"mh":true,"mv":false})")), "r:3: 'cam.rot' must be"},
+      {good + Line(FrameLine(2, 40000, Kp(51), R"({"w":0,"h":480,"rot":0,"mh":true,"mv":false})")), "r:3: 'cam.w' is out of range"},
+      {good + Line(R"({"f":2,"t":40000,"cam":{"w":1,"h":1,"rot":0,"mh":true,"mv":false},"movenet":{"src":9,"kp":[]}})"),
+       "r:3: 'movenet.src' is later than the frame"},
+      {good + Line("[1,2,3]"), "r:3: a frame must be a JSON object"},
+      {good + Line(std::string(kMovementMaxLineBytes + 1, ' ') + "{}"), "r:3: line longer than"},
+  };
+  for (const auto& c : cases) {
+    const auto r = ParseMovementRecording(c.text, "r");
+    EXPECT_FALSE(r.recording) << c.expected;
+    EXPECT_EQ(r.error.rfind(c.expected, 0), 0u) << "got: " << r.error;
+  }
+  EXPECT_TRUE(ParseMovementRecording(good, "r").recording);
+  EXPECT_TRUE(ParseMovementRecording(good + FrameLine(2, 40000), "r").recording) << "a last line without newline";
+}
+
+TEST(MovementFormat, WriterAppearsUnderItsNameOnlyWhenFinished) {
+  const fs::path dir = fs::temp_directory_path() / ("pp_movement_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const fs::path file = dir / "take.jsonl";
+  { std::ofstream(file) << "older recording\n"; }
+  MovementWriter w;
+  MovementHeader h;
+  h.source = "test";
+  std::string error;
+  ASSERT_TRUE(w.Open(file, h, &error)) << error;
+  for (int i = 0; i < 90; ++i) w.Write(Frame(static_cast<uint64_t>(i + 1), 100.0 + i / 30.0, 0.5f));
+  std::ifstream before(file);
+  std::string first;
+  std::getline(before, first);
+  EXPECT_EQ(first, "older recording");  // untouched while the new one is written
+  ASSERT_TRUE(w.Finish(&error)) << error;
+  EXPECT_FALSE(fs::exists(dir / "take.jsonl.part"));
+  const auto loaded = LoadMovementRecording(file);
+  ASSERT_TRUE(loaded.recording) << loaded.error;
+  ASSERT_EQ(loaded.recording->frames.size(), 90u);
+  EXPECT_EQ(loaded.recording->frames[0].camera.time, 0.0);  // times from the first frame
+  EXPECT_NEAR(loaded.recording->frames[89].camera.time, 89 / 30.0, 1e-6);
+  // Nothing that could hold a picture: a MoveNet frame is a few hundred bytes.
+  EXPECT_LT(fs::file_size(file) / 90, 1024u);
+
+  EXPECT_FALSE(LoadMovementRecording(dir / "missing.jsonl").recording);
+  EXPECT_NE(LoadMovementRecording(dir).error.find("folder"), std::string::npos);
+  MovementWriter bad;
+  EXPECT_FALSE(bad.Open(dir / "no" / "such" / "x.jsonl", h, &error));
+  fs::remove_all(dir);
+}
+
+// Frames fall due on the unscaled clock at their recorded offsets; a looping replay goes on
+// with fresh camera ids one frame interval after the last frame.
+TEST(MovementReplay, HandsOutFramesAtTheirTimesAndLoops) {
+  MovementRecording rec;
+  for (int i = 0; i < 4; ++i) rec.frames.push_back(Frame(static_cast<uint64_t>(i + 1), 5.0 + i * 0.1, 0.2f));
+  MovementReplay once(rec, false);
+  once.AdvanceTo(10.0);
+  ASSERT_EQ(once.due().size(), 1u);
+  EXPECT_EQ(once.due()[0].camera.time, 10.0);
+  once.AdvanceTo(10.05);
+  EXPECT_TRUE(once.due().empty());
+  once.AdvanceTo(10.2);  // two frames at once
+  ASSERT_EQ(once.due().size(), 2u);
+  EXPECT_EQ(once.due()[1].camera.id, 3u);
+  once.AdvanceTo(11.0);
+  EXPECT_EQ(once.due().size(), 1u);
+  EXPECT_TRUE(once.finished());
+  once.AdvanceTo(20.0);
+  EXPECT_TRUE(once.due().empty());
+
+  MovementReplay loop(rec, true);
+  std::vector<uint64_t> ids;
+  std::vector<double> times;
+  for (int f = 0; f <= 20; ++f) {
+    loop.AdvanceTo(f * 0.05);
+    for (const auto& fr : loop.due()) {
+      ids.push_back(fr.camera.id);
+      times.push_back(fr.camera.time);
+      EXPECT_LE(fr.camera.id - fr.movenet->sourceFrameId, 1u);  // renumbered with the frame
+    }
+  }
+  ASSERT_GE(ids.size(), 10u);
+  for (size_t i = 0; i < ids.size(); ++i) EXPECT_EQ(ids[i], i + 1);
+  EXPECT_NEAR(times[4], 0.4, 1e-9);  // the second pass starts one interval after frame 4
+  EXPECT_GE(loop.loops(), 2);
+  EXPECT_FALSE(loop.finished());
+}
+
+}  // namespace
+}  // namespace pp::vision
