@@ -28,6 +28,8 @@
 #include "pp/shell/tap_target.h"
 #include "input_script.h"
 #include "pp/storage/files.h"
+#include "pp/vision/movement_recorder.h"
+#include "pp/vision/movement_replay.h"
 #include "pp/workouts/save_load_manager.h"
 #include "scenes.h"
 #include "workouts_command.h"
@@ -60,6 +62,9 @@ struct Run {
   std::unique_ptr<app::InputScriptRunner> script;
   std::vector<std::string> pendingShots;
   std::vector<Key> pendingKeyUps;
+  // Movement recordings (systems of the world).
+  vision::MovementReplay* replay = nullptr;
+  vision::MovementRecorder* recorder = nullptr;
 };
 
 // ----- compose the world ------------------------------------------------------------------
@@ -98,6 +103,30 @@ std::optional<int> AddServices(Run& r) {
       probe.Play();
     } catch (const std::exception& e) {
       std::fprintf(stderr, "pebble-pals: %s\n", e.what());
+      return 1;
+    }
+  }
+  // Movement: a recording replayed in place of camera and models (refused before the run when
+  // it cannot be read), and the recording of this run's model outputs.
+  if (!opt.movement.empty()) {
+    auto loaded = vision::LoadMovementRecording(opt.movement);
+    if (!loaded.recording) {
+      std::fprintf(stderr, "pebble-pals: %s\n", loaded.error.c_str());
+      return 2;
+    }
+    r.replay = &world.AddSystem<vision::MovementReplay>(std::move(*loaded.recording), opt.movementLoop);
+  }
+  if (!opt.recordMovement.empty()) {
+    vision::MovementHeader header;
+    header.source = !opt.movement.empty()      ? "replay of " + opt.movement.filename().string()
+                    : !opt.cameraFile.empty()  ? "video " + opt.cameraFile.filename().string()
+                    : !opt.cameraImages.empty() ? "images " + opt.cameraImages.filename().string()
+                                                : "camera";
+    header.created = vision::MovementTimestampNow();
+    header.model = "movenet_single_pose_lightning_ptq.tflite";
+    r.recorder = &world.AddSystem<vision::MovementRecorder>(opt.recordMovement, header);
+    if (!r.recorder->ok()) {
+      std::fprintf(stderr, "pebble-pals: %s\n", r.recorder->error().c_str());
       return 1;
     }
   }
@@ -211,6 +240,10 @@ void AfterFrame(Run& r) {
 }
 
 bool ScriptDone(const Run& r) { return r.script && (r.script->finished() || r.script->quitRequested()); }
+/// A headless replay without --frames ends with its recording (unless it loops).
+bool ReplayDone(const Run& r) {
+  return r.opt.headless && r.opt.frames < 0 && !r.script && r.replay && r.replay->finished();
+}
 
 void RunFrames(Run& r) {
   const app::Options& opt = r.opt;
@@ -218,8 +251,9 @@ void RunFrames(Run& r) {
   if (opt.headless) {
     // Headless runs are deterministic: every frame advances the clock by one 60 Hz frame. A
     // scripted run without --frames ends with its script (at most an hour of frames).
-    const int frames = opt.frames >= 0 ? opt.frames : (r.script ? 60 * 3600 : 600);
-    for (int i = 0; i < frames && !(opt.frames < 0 && ScriptDone(r)); ++i) {
+    const bool untilReplayEnds = opt.frames < 0 && !r.script && r.replay && !r.replay->loop();
+    const int frames = opt.frames >= 0 ? opt.frames : (r.script || untilReplayEnds ? 60 * 3600 * 24 : 600);
+    for (int i = 0; i < frames && !(opt.frames < 0 && ScriptDone(r)) && !ReplayDone(r); ++i) {
       BeforeFrame(r);
       world.Frame(1.0 / 60.0);
       AfterFrame(r);
@@ -267,6 +301,10 @@ int RunGame(Run& r) {
   world.CreateObject("DashboardAnalyticsManager").AddComponent<DashboardAnalyticsManager>();
   RunFrames(r);
 
+  if (r.recorder && !r.recorder->Finish()) {
+    std::fprintf(stderr, "pebble-pals: movement recording: %s\n", r.recorder->error().c_str());
+    return 1;
+  }
   if (!r.prefs->Save()) return 1;
   if (r.script && !r.script->failures().empty()) {
     for (const auto& f : r.script->failures()) std::fprintf(stderr, "pebble-pals: input script %s\n", f.c_str());

@@ -6,6 +6,7 @@
 #include "pp/render/camera.h"
 #include "pp/ui/layout.h"
 #include "pp/ui/widgets.h"
+#include "pp/vision/movement_replay.h"
 #include "pp/vision/movenet_single_pose_sample.h"
 #include "pp/vision/primitive_draw.h"
 #include "pp/vision/qvr_movenet_markers.h"
@@ -45,7 +46,10 @@ class MoveNetDebugOverlay : public Behaviour {
       std::snprintf(buf, sizeof buf, "%.1f fps   inferences %llu   frame %llu  %.2f s",
                     meter ? meter->displayValue : 0.0f, d ? d->inferenceCount() : 0ULL,
                     f ? static_cast<unsigned long long>(f->camera.id) : 0ULL, f ? f->camera.time : 0.0);
-      t->text = d && d->moveNet ? buf : "no model: put movenet_single_pose_lightning_ptq.tflite in the model folder";
+      if (d && d->replaying())
+        t->text = std::string("movement replay   ") + buf;
+      else
+        t->text = d && d->moveNet ? buf : "no model: put movenet_single_pose_lightning_ptq.tflite in the model folder";
     }
   }
 
@@ -67,6 +71,13 @@ void RegisterMoveNetDebugScene(World& world) {
     Object& viewObj = w.CreateObject("Camera View");
     auto& view = viewObj.AddComponent<vision::CameraView>();
     view.size = {9.0f, 9.0f};
+    if (w.GetSystem<vision::MovementReplay>()) {
+      // A replay has no pictures: the skeleton moves over a plain square where the camera
+      // picture would be.
+      auto plain = std::make_shared<RenderTexture>(64, 64);
+      plain->mutableImage().Fill({74, 80, 104, 255});
+      view.texture = plain;
+    }
 
     Object& pose = w.CreateObject("MoveNet");
     auto& input = pose.AddComponent<vision::WebCamInput>();

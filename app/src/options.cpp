@@ -38,7 +38,13 @@ std::string HelpText() {
          "                         run ends with the script; exit code 3 when an action failed\n"
          "  --camera-file FILE     use a video file as the camera (looping at its own rate)\n"
          "  --camera-images DIR    use the PNG/JPEG/BMP images in DIR, in name order, as the camera\n"
-         "  --camera-image-seconds S  with --camera-images: seconds each image is shown (default 1)\n";
+         "  --camera-image-seconds S  with --camera-images: seconds each image is shown (default 1)\n"
+         "  --movement FILE        replay a movement recording in place of the camera and the pose\n"
+         "                         models (docs/movement-recordings.md); a headless run without\n"
+         "                         --frames ends with the recording; exit code 2 for a bad file\n"
+         "  --movement-loop        with --movement: start the recording again when it ends\n"
+         "  --record-movement FILE write the pose models' outputs of this run to FILE (never the\n"
+         "                         pictures)\n";
 }
 
 ParseResult ParseOptions(const std::vector<std::string>& args) {
@@ -96,6 +102,14 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
       if (v.empty() || !end || *end || !(s > 0.0) || s > 86400.0)
         return fail("--camera-image-seconds needs a number of seconds > 0");
       o.cameraImageSeconds = s;
+    } else if (a == "--movement") {
+      if (!value(v) || v.empty()) return fail("--movement needs a recording file");
+      o.movement = v;
+    } else if (a == "--movement-loop") {
+      o.movementLoop = true;
+    } else if (a == "--record-movement") {
+      if (!value(v) || v.empty()) return fail("--record-movement needs a file");
+      o.recordMovement = v;
     } else if (a == "--seed") {
       if (!value(v) || !ParseInt(v, n) || n < 0) return fail("--seed needs a whole number >= 0");
       o.seed = static_cast<uint64_t>(n);
@@ -106,6 +120,9 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
   // A scripted run saves the frames its script asks for; others save every frame by default.
   if (!o.screenshotDir.empty() && o.screenshotEvery == 0 && o.inputScript.empty()) o.screenshotEvery = 1;
   if (!o.cameraFile.empty() && !o.cameraImages.empty()) return fail("--camera-file and --camera-images exclude each other");
+  if (o.movementLoop && o.movement.empty()) return fail("--movement-loop needs --movement");
+  if (!o.movement.empty() && !o.recordMovement.empty() && o.movement == o.recordMovement)
+    return fail("--record-movement must not overwrite the --movement file");
   return ParseResult{o, 0, {}};
 }
 

@@ -22,6 +22,11 @@ struct Options {
   std::filesystem::path cameraFile;
   std::filesystem::path cameraImages;
   double cameraImageSeconds = 1.0;  // each image of --camera-images is shown this long
+  /// Movement recording replayed in place of camera and pose models, and whether it repeats.
+  std::filesystem::path movement;
+  bool movementLoop = false;
+  /// Movement recording written from what the pose drivers produce.
+  std::filesystem::path recordMovement;
 };
 
 struct ParseResult {

@@ -8,9 +8,13 @@
 #include <filesystem>
 #include <string>
 
+#include <fstream>
+
 #include "options.h"
 #include "pp/image/image.h"
 #include "pp/testsupport/shared_data.h"
+#include "pp/vision/movement_recording.h"
+#include "pp/vision/movement_synth.h"
 
 namespace pp::app {
 namespace {
@@ -66,6 +70,84 @@ TEST(MoveNetDebugScene, DrawsTheSkeletonOverThePhoto) {
     }
   EXPECT_GT(green, 2000);
   EXPECT_GT(yellow, 300);
+  fs::remove_all(dir);
+}
+
+int CountSkeletonPixels(const Image& shot) {
+  int green = 0;
+  for (int y = 0; y < shot.height(); ++y)
+    for (int x = 0; x < shot.width(); ++x) {
+      const Rgba8 c = shot.at(x, y);
+      green += std::abs(c.r - 0x06) < 12 && std::abs(c.g - 0xd6) < 12 && std::abs(c.b - 0xa0) < 12;
+    }
+  return green;
+}
+
+TEST(MovementOptions, ParseAndRefuseBadRecordings) {
+  auto r = ParseOptions({"--movement", "a.jsonl", "--movement-loop", "--record-movement", "b.jsonl"});
+  ASSERT_TRUE(r.options);
+  EXPECT_EQ(r.options->movement, "a.jsonl");
+  EXPECT_TRUE(r.options->movementLoop);
+  EXPECT_EQ(r.options->recordMovement, "b.jsonl");
+  EXPECT_FALSE(ParseOptions({"--movement-loop"}).options);
+  EXPECT_FALSE(ParseOptions({"--movement", "a.jsonl", "--record-movement", "a.jsonl"}).options);
+
+  const fs::path dir = testsupport::MakeTempFolder("movement-options");
+  const std::string header = R"({"format":"pebble-pals-movement","version":1,"streams":["movenet"]})";
+  const struct {
+    const char* name;
+    std::string text;
+    const char* where;
+  } bad[] = {
+      {"garbage.jsonl", std::string("\x7f" "ELF\x02\x01\x01\0\0\0", 10), ":1: not a movement recording"},
+      {"future.jsonl", R"({"format":"pebble-pals-movement","version":9,"streams":[]})" "\n", ":1: version 9 is not supported"},
+      {"cut.jsonl", header + "\n" + R"({"f":1,"t":0,"cam":{"w":64,"h":48,"rot":0,"mh":true,"mv":fa)", ":2: the file ends inside"},
+  };
+  for (const auto& b : bad) {
+    { std::ofstream(dir / b.name, std::ios::binary) << b.text; }
+    std::string out;
+    EXPECT_EQ(RunApp("", "--headless --frames 1 --data-dir " + (dir / "data").string() + " --movement " +
+                             (dir / b.name).string(), &out),
+              2)
+        << out;
+    EXPECT_NE(out.find((dir / b.name).string() + b.where), std::string::npos) << out;
+  }
+  fs::remove_all(dir);
+}
+
+// The viewer: a synthetic recording replayed in "movenet_debug" (no camera, no model) draws its
+// skeleton over a plain square, and a headless replay ends with its recording. Recording the
+// replay gives back the same model outputs.
+TEST(MovementOptions, ReplayDrawsTheSkeletonAndRecordsItAgain) {
+  const fs::path dir = testsupport::MakeTempFolder("movement-replay");
+  vision::SynthOptions o;
+  o.exercise = vision::SynthExercise::ShoulderFlexion;
+  o.reps = 1;
+  o.holdSeconds = 1;
+  o.leadInSeconds = 0.5;
+  o.restSeconds = 0;
+  const auto rec = vision::SynthesizeMovement(o);  // 4.5 s
+  std::string error;
+  ASSERT_TRUE(vision::WriteMovementRecording(dir / "arms.jsonl", rec, &error)) << error;
+  std::string out;
+  const int code = RunApp("", "--headless --data-dir " + (dir / "data").string() + " --scene movenet_debug --movement " +
+                                  (dir / "arms.jsonl").string() + " --record-movement " + (dir / "again.jsonl").string() +
+                                  " --screenshot-every 60 --screenshot-dir " + (dir / "shots").string(),
+                          &out);
+  ASSERT_EQ(code, 0) << out;
+  // 4.5 s at 60 frames a second, then the run ends.
+  EXPECT_TRUE(fs::exists(dir / "shots" / "frame_000240.png"));
+  EXPECT_FALSE(fs::exists(dir / "shots" / "frame_000300.png"));
+  auto shot = LoadImageFile(dir / "shots" / "frame_000120.png", &error);
+  ASSERT_TRUE(shot) << error;
+  EXPECT_GT(CountSkeletonPixels(*shot), 1500);
+  const Rgba8 backdrop = shot->at(shot->width() / 2 - 250, shot->height() / 2);
+  EXPECT_EQ(backdrop.r, 74);  // the plain square where the picture would be
+  const auto again = vision::LoadMovementRecording(dir / "again.jsonl");
+  ASSERT_TRUE(again.recording) << again.error;
+  ASSERT_EQ(again.recording->frames.size(), rec.frames.size());
+  for (size_t i = 0; i < rec.frames.size(); ++i) ASSERT_EQ(again.recording->frames[i].movenet, rec.frames[i].movenet) << i;
+  EXPECT_EQ(again.recording->header.source, "replay of arms.jsonl");
   fs::remove_all(dir);
 }
 

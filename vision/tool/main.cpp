@@ -4,6 +4,7 @@
 // the three confidence scores.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -18,6 +19,8 @@
 #include "pp/core/world.h"
 #include "pp/video/video_decoder.h"
 #include "pp/vision/file_util.h"
+#include "pp/vision/movement_recorder.h"
+#include "pp/vision/movement_synth.h"
 #include "pp/vision/movenet_single_pose_sample.h"
 #include "pp/vision/webcam_input.h"
 
@@ -28,6 +31,7 @@ using namespace pp::vision;
 
 constexpr const char* kUsage =
     "Usage: pebble-pals-vision keypoints (IMAGE|VIDEO|DEVICE) [OPTIONS]\n"
+    "       pebble-pals-vision synth --exercise NAME --reps N --hold S [OPTIONS] -o FILE\n"
     "\n"
     "Runs the single-pose pipeline of the game on one input and prints, for every frame, the 17\n"
     "raw keypoints (x, y, score in 0..1 of the square model input, y down), the 13 published\n"
@@ -44,7 +48,24 @@ constexpr const char* kUsage =
     "  --model FILE    model file (default movenet_single_pose_lightning_ptq.tflite in the model\n"
     "                  folder: $PEBBLE_PALS_MODELS, else ~/.cache/pebble-pals/models)\n"
     "  --frames N      stop after N frames (a camera runs until interrupted otherwise)\n"
-    "  --help          show this text\n";
+    "  --record FILE   also write the model outputs as a movement recording (no pictures)\n"
+    "  --help          show this text\n"
+    "\n"
+    "synth builds a movement recording of a child-sized skeleton doing an exercise, as MoveNet\n"
+    "would see it through a mirrored front camera (docs/movement-recordings.md):\n"
+    "  --exercise NAME   hip-flexion, knee-extension, shoulder-flexion, neck-extension or\n"
+    "                    spine-extension\n"
+    "  --reps N          repetitions (default 5)\n"
+    "  --hold S          seconds each repetition is held (default 2)\n"
+    "  --side SIDE       left, right, alternate (default) or both; the child's own side\n"
+    "  --angle DEG       joint angle reached (default: hip 90, knee 70, shoulder 150, neck 40,\n"
+    "                    spine 40)\n"
+    "  --noise SIGMA     keypoint jitter, in units of the model input (default 0.003)\n"
+    "  --drop-rate P     chance per keypoint and frame of a missed detection (default 0)\n"
+    "  --seconds T       length of the recording (default: as long as the repetitions need)\n"
+    "  --fps F           frames per second (default 30)\n"
+    "  --seed N          random seed (default 1)\n"
+    "  -o FILE           the recording to write\n";
 
 volatile std::sig_atomic_t gStop = 0;
 
@@ -107,6 +128,75 @@ int Fail(const std::string& message) {
   return 1;
 }
 
+int Usage(const std::string& message) {
+  std::fprintf(stderr, "pebble-pals-vision: %s\nTry 'pebble-pals-vision --help'.\n", message.c_str());
+  return 2;
+}
+
+bool ParseNumber(const std::string& s, double& out) {
+  char* end = nullptr;
+  out = std::strtod(s.c_str(), &end);
+  return !s.empty() && end && *end == 0 && std::isfinite(out);
+}
+
+int RunSynth(const std::vector<std::string>& args) {
+  SynthOptions o;
+  std::string out;
+  bool haveExercise = false;
+  for (size_t i = 1; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--help" || a == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if (i + 1 >= args.size()) return Usage("'" + a + "' needs a value");
+    const std::string& v = args[++i];
+    double n = 0;
+    if (a == "--exercise") {
+      const auto e = ParseSynthExercise(v);
+      if (!e) return Usage("unknown exercise '" + v + "'");
+      o.exercise = *e;
+      haveExercise = true;
+    } else if (a == "--side") {
+      const auto side = ParseSynthSide(v);
+      if (!side) return Usage("--side must be left, right, alternate or both");
+      o.side = *side;
+    } else if (a == "-o" || a == "--output") {
+      out = v;
+    } else if (!ParseNumber(v, n)) {
+      return Usage("'" + a + "' needs a number");
+    } else if (a == "--reps") {
+      if (n != std::floor(n)) return Usage("--reps needs a whole number");
+      o.reps = static_cast<int>(std::clamp(n, -1.0, 1e9));
+    } else if (a == "--hold") {
+      o.holdSeconds = n;
+    } else if (a == "--angle") {
+      o.angle = n;
+    } else if (a == "--noise") {
+      o.noise = n;
+    } else if (a == "--drop-rate") {
+      o.dropRate = n;
+    } else if (a == "--seconds") {
+      o.seconds = n;
+    } else if (a == "--fps") {
+      o.fps = n;
+    } else if (a == "--seed") {
+      if (n < 0 || n != std::floor(n) || n > 9e15) return Usage("--seed needs a whole number >= 0");
+      o.seed = static_cast<uint64_t>(n);
+    } else {
+      return Usage("unknown option '" + a + "'");
+    }
+  }
+  if (!haveExercise) return Usage("synth needs --exercise");
+  if (out.empty()) return Usage("synth needs -o FILE");
+  if (const std::string why = CheckSynthOptions(o); !why.empty()) return Usage(why);
+  const MovementRecording rec = SynthesizeMovement(o);
+  std::string error;
+  if (!WriteMovementRecording(out, rec, &error)) return Fail(error);
+  std::fprintf(stderr, "%s: %zu frames, %.1f s\n", out.c_str(), rec.frames.size(), rec.duration());
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -115,17 +205,20 @@ int main(int argc, char** argv) {
     std::fputs(kUsage, args.empty() ? stderr : stdout);
     return args.empty() ? 2 : 0;
   }
+  if (args[0] == "synth") return RunSynth(args);
   if (args[0] != "keypoints") {
     std::fprintf(stderr, "pebble-pals-vision: unknown command '%s'\n\n%s", args[0].c_str(), kUsage);
     return 2;
   }
-  std::string input, model = "movenet_single_pose_lightning_ptq.tflite";
+  std::string input, model = "movenet_single_pose_lightning_ptq.tflite", record;
   bool json = false;
   long frames = -1;
   for (size_t i = 1; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (a == "--json") {
       json = true;
+    } else if (a == "--record" && i + 1 < args.size()) {
+      record = args[++i];
     } else if (a == "--model" && i + 1 < args.size()) {
       model = args[++i];
     } else if (a == "--frames" && i + 1 < args.size()) {
@@ -201,6 +294,16 @@ int main(int argc, char** argv) {
     }
   }
 
+  MovementRecorder* recorder = nullptr;
+  if (!record.empty()) {
+    MovementHeader header;
+    header.source = (kind == Kind::Device ? "camera " : kind == Kind::Video ? "video " : "image ") + device.name;
+    header.created = MovementTimestampNow();
+    header.model = fs::path(model).filename().string();
+    recorder = &world.AddSystem<MovementRecorder>(record, header);
+    if (!recorder->ok()) return Fail(recorder->error());
+  }
+
   Object& o = world.CreateObject("pose");
   auto& cam = o.AddComponent<WebCamInput>();
   cam.requestSize = {1280, 720};
@@ -253,5 +356,6 @@ int main(int argc, char** argv) {
       idle = printer.printed == before ? idle + 1 : 0;
     }
   }
+  if (recorder && !recorder->Finish()) return Fail(recorder->error());
   return 0;
 }

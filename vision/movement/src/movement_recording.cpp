@@ -5,6 +5,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <ctime>
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -337,6 +338,15 @@ bool MovementWriter::Finish(std::string* error) {
     ::close(fd);
   }
   return true;
+}
+
+std::string MovementTimestampNow() {
+  const std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", &utc);
+  return buf;
 }
 
 bool WriteMovementRecording(const std::filesystem::path& file, const MovementRecording& recording, std::string* error) {

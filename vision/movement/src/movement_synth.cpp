@@ -280,7 +280,7 @@ MovementRecording SynthesizeMovement(const SynthOptions& o) {
   rec.header.source = desc;
 
   const bool seated = o.exercise == SynthExercise::KneeExtension;
-  const View view = seated ? View{0.22, 0.55, 0.95, 2.4} : View{0.0, 0.60, 0.70, 2.4};
+  const View view = seated ? View{0.22, 0.55, 0.95, 2.4} : View{0.0, 0.65, 0.66, 2.4};
   const Body rest = seated ? Seated() : Standing();
   const auto count = static_cast<size_t>(std::floor(SynthDuration(o) * o.fps + 1e-9)) + 1;
   rec.frames.reserve(count);

@@ -3,6 +3,8 @@
 
 #include <array>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -51,6 +53,51 @@ TEST(VisionTool, BadInputsFailWithACode) {
   EXPECT_EQ(Exec("bogus").exitCode, 2);
   EXPECT_EQ(Exec("keypoints /nonexistent/photo.png").exitCode, 1);
   EXPECT_EQ(Exec("keypoints " + std::string(PP_VISION_EXE)).exitCode, 1);  // not a video
+}
+
+}  // namespace
+
+namespace {
+
+std::string TempPath(const std::string& name) {
+  return (std::filesystem::temp_directory_path() / ("pp_tool_" + std::to_string(::getpid()) + "_" + name)).string();
+}
+
+// keypoints --record writes what the driver produced, one line per frame after the header;
+// synth writes a recording of the asked length and refuses bad options with code 2.
+TEST(VisionTool, RecordsAndSynthesisesMovement) {
+  PP_REQUIRE_SHARED_FILE(model, "models/movenet_single_pose_lightning_ptq.tflite");
+  PP_REQUIRE_SHARED_FILE(video, "media/tfjs_pose_squats.mp4");
+  const std::string rec = TempPath("squats.jsonl");
+  const RunResult live = Exec("keypoints " + video.string() + " --json --frames 3 --record " + rec + " --model " + model.string());
+  ASSERT_EQ(live.exitCode, 0);
+  std::ifstream in(rec);
+  std::string line;
+  std::vector<nlohmann::json> lines;
+  while (std::getline(in, line)) lines.push_back(nlohmann::json::parse(line));
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0]["format"], "pebble-pals-movement");
+  EXPECT_EQ(lines[0]["model"], "movenet_single_pose_lightning_ptq.tflite");
+  EXPECT_EQ(lines[1]["movenet"]["kp"].size(), 51u);
+  // The printed raw keypoints are the recorded ones.
+  const auto printed = nlohmann::json::parse(live.out.substr(0, live.out.find('\n')));
+  EXPECT_FLOAT_EQ(lines[1]["movenet"]["kp"][48].get<float>(), printed["keypoints"][16]["x"].get<float>());
+  std::remove(rec.c_str());
+
+  const std::string synth = TempPath("knee.jsonl");
+  ASSERT_EQ(Exec("synth --exercise knee-extension --reps 2 --hold 1 --side right --noise 0.01 --drop-rate 0.1 "
+                 "--seconds 3 -o " + synth).exitCode,
+            0);
+  std::ifstream s(synth);
+  int n = 0;
+  while (std::getline(s, line)) ++n;
+  EXPECT_EQ(n, 1 + 91);  // header, 3 s at 30 frames a second
+  std::remove(synth.c_str());
+  for (const char* bad : {"synth --reps 2 -o x.jsonl", "synth --exercise cartwheel -o x.jsonl",
+                          "synth --exercise hip-flexion --noise -1 -o x.jsonl", "synth --exercise hip-flexion",
+                          "synth --exercise hip-flexion --reps two -o x.jsonl"}) {
+    EXPECT_EQ(Exec(bad).exitCode, 2) << bad;
+  }
 }
 
 }  // namespace

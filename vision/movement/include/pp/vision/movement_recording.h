@@ -105,6 +105,9 @@ class MovementWriter {
   std::string line_;
 };
 
+/// The current UTC time as "2026-12-30T02:36:03Z" (for MovementHeader::created).
+std::string MovementTimestampNow();
+
 /// Writes a whole recording (frame times as in `recording`, relative to its first frame).
 bool WriteMovementRecording(const std::filesystem::path& file, const MovementRecording& recording, std::string* error);
 
