@@ -1,5 +1,7 @@
 #include "input_script.h"
 
+#include "pp/storage/files.h"
+
 #include <charconv>
 #include <cmath>
 #include <fstream>
@@ -8,6 +10,7 @@
 
 #include "pp/core/log.h"
 #include "pp/core/world.h"
+#include "pp/storage/files.h"
 
 namespace pp::app {
 
@@ -80,6 +83,8 @@ Key KeyFromName(std::string_view n) {
 }
 
 ParsedScript ParseInputScript(std::string_view text, std::string_view fileName) {
+  // Editors on some systems start UTF-8 text with a byte-order mark; it is no command.
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   ParsedScript out;
   InputScript script;
   int lineNo = 0;
@@ -153,24 +158,18 @@ ParsedScript ParseInputScript(std::string_view text, std::string_view fileName) 
 
 ParsedScript LoadInputScript(const std::string& path) {
   ParsedScript r;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    r.error = path + ": cannot be read";
+  // Regular files only (a FIFO would block the run before its first frame), at most 1 MiB.
+  std::string error;
+  auto text = storage::ReadTextFile(path, &error, kMaxScriptBytes);
+  if (!text) {
+    r.error = error.empty() ? path + ": no such file" : error;
     return r;
   }
-  std::string text;
-  text.resize(kMaxScriptBytes + 1);
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  text.resize(static_cast<size_t>(in.gcount()));
-  if (text.size() > kMaxScriptBytes) {
-    r.error = path + ": larger than 1 MiB";
-    return r;
-  }
-  if (text.find('\0') != std::string::npos) {
+  if (text->find('\0') != std::string::npos) {
     r.error = path + ": not a text file";
     return r;
   }
-  return ParseInputScript(text, path);
+  return ParseInputScript(*text, path);
 }
 
 InputScriptRunner::InputScriptRunner(InputScript script, Hooks hooks) : script_(std::move(script)), hooks_(std::move(hooks)) {}

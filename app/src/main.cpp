@@ -78,6 +78,14 @@ std::optional<int> OpenWorld(Run& r) {
     std::fprintf(stderr, "pebble-pals: %s\n", error.c_str());
     return 1;
   }
+  if (!r.opt.screenshotDir.empty()) {
+    // Checked before the first frame: a run asked for pictures fails rather than saving none.
+    if (!storage::EnsureFolder(r.opt.screenshotDir, &error)) {
+      std::fprintf(stderr, "pebble-pals: --screenshot-dir: %s\n", error.c_str());
+      return 1;
+    }
+    storage::RemoveAbandonedTemporariesIn(r.opt.screenshotDir);
+  }
   r.prefs.emplace(r.dataDir / "preferences.json");
   QVRWorkoutSaveLoadManager::SetDataFolder(r.dataDir);  // workouts.dat beside the preferences
   r.world.emplace(WorldOptions{r.opt.seed, &*r.prefs, nullptr});
@@ -306,6 +314,7 @@ int RunGame(Run& r) {
     return 1;
   }
   if (!r.prefs->Save()) return 1;
+  if (auto* headless = dynamic_cast<HeadlessPresenter*>(r.presenter.get()); headless && !headless->ok()) return 1;
   if (r.script && !r.script->failures().empty()) {
     for (const auto& f : r.script->failures()) std::fprintf(stderr, "pebble-pals: input script %s\n", f.c_str());
     return 3;

@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include "input_script.h"
 #include "pp/core/world.h"
@@ -57,6 +61,20 @@ TEST(InputScript, RefusesMalformedLinesWithTheirLineNumber) {
     EXPECT_EQ(r.error.rfind(error, 0), 0u) << text << " -> " << r.error;
   }
   EXPECT_FALSE(LoadInputScript("/nonexistent/walk.txt").script);
+}
+
+TEST(InputScript, AByteOrderMarkIsNoCommandAndOnlyRegularFilesAreRead) {
+  const auto r = ParseInputScript("\xEF\xBB\xBFwait 1\nquit\n", "bom.txt");
+  ASSERT_TRUE(r.script) << r.error;
+  EXPECT_EQ(r.script->actions.size(), 2u);
+  const auto dir = std::filesystem::temp_directory_path() / ("pp-script-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0644), 0);  // would block the run forever
+  const auto fifo = LoadInputScript((dir / "fifo").string());
+  EXPECT_FALSE(fifo.script);
+  EXPECT_NE(fifo.error.find("not a regular file"), std::string::npos) << fifo.error;
+  EXPECT_FALSE(LoadInputScript("/dev/zero").script);
+  std::filesystem::remove_all(dir);
 }
 
 struct Recorder {

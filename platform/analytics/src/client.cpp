@@ -110,7 +110,7 @@ std::optional<Endpoint> LoadEndpoint(const fs::path& dataFolder) {
   Endpoint e;
   const fs::path file = dataFolder / kSettingsFileName;
   std::string error;
-  if (auto text = storage::ReadTextFile(file, &error)) {
+  if (auto text = storage::ReadTextFile(file, &error, storage::kMaxSettingsFileBytes)) {
     try {
       const json doc = json::parse(*text);
       if (!doc.is_object()) throw std::runtime_error("not a JSON object");
@@ -191,7 +191,7 @@ void Client::Impl::Load() {
   if (queueFile.empty()) return;
   storage::RemoveAbandonedTemporaries(queueFile);  // saves cut short by a crash
   std::string error;
-  auto text = storage::ReadTextFile(queueFile, &error);
+  auto text = storage::ReadTextFile(queueFile, &error, storage::kMaxQueueFileBytes);
   if (!text && error.empty()) return;  // no queue yet
   std::string why = error;
   std::deque<Entry> loaded;
@@ -363,7 +363,8 @@ void Client::Impl::WorkerLoop() {
 void Client::Impl::DeleteFilesForOptOut() {
   std::lock_guard files(fileMutex);
   std::string error;
-  if (!optOutFile.empty() && !fs::exists(optOutFile) &&
+  std::error_code exists;
+  if (!optOutFile.empty() && !fs::exists(optOutFile, exists) &&
       !storage::AtomicReplaceFile(optOutFile, "Usage tracking was switched off on this machine.\n", &error))
     log::Error("analytics: cannot record the opt-out: ", error);
   error.clear();
@@ -374,9 +375,9 @@ void Client::Impl::DeleteFilesForOptOut() {
   storage::RemoveAbandonedTemporaries(queue);
   const std::string asidePrefix = std::string(kQueueFileName) + ".unreadable-";
   std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(options.dataFolder, ec)) {
-    if (entry.path().filename().string().rfind(asidePrefix, 0) != 0) continue;
-    if (!storage::DeleteFile(entry.path(), &error)) log::Error("analytics: cannot delete a queue copy: ", error);
+  for (fs::directory_iterator it(options.dataFolder, ec), end; !ec && it != end; it.increment(ec)) {
+    if (it->path().filename().string().rfind(asidePrefix, 0) != 0) continue;
+    if (!storage::DeleteFile(it->path(), &error)) log::Error("analytics: cannot delete a queue copy: ", error);
   }
 }
 
@@ -390,7 +391,8 @@ Client::Client(ClientOptions options) : impl_(std::make_unique<Impl>()) {
     d.queueFile = d.options.dataFolder / kQueueFileName;
     d.optOutFile = d.options.dataFolder / kOptOutFileName;
   }
-  d.optedOut = d.options.optedOut || (!d.optOutFile.empty() && fs::exists(d.optOutFile));
+  std::error_code markerError;
+  d.optedOut = d.options.optedOut || (!d.optOutFile.empty() && fs::exists(d.optOutFile, markerError));
   if (d.optedOut) {
     d.abortTransfer = true;
     d.optedOutFlag = true;

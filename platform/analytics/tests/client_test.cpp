@@ -1,6 +1,7 @@
 #include "pp/analytics/client.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <stdlib.h>
 
 #include <chrono>
@@ -271,6 +272,22 @@ TEST_F(AnalyticsClient, AQueuePathThatCannotBeReadIsKeptAsideToo) {
     if (entry.is_directory() && fs::exists(entry.path() / "inside")) ++asideFolders;
   EXPECT_EQ(asideFolders, 1);
   EXPECT_EQ(ReadQueueFile(dir_)["events"].size(), 1u);
+}
+
+TEST_F(AnalyticsClient, AQueueThatIsADeviceOrAFifoIsKeptAsideAtOnce) {
+  for (const bool fifo : {false, true}) {
+    SCOPED_TRACE(fifo ? "FIFO" : "link to /dev/zero");
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    if (fifo) ASSERT_EQ(::mkfifo((dir_ / kQueueFileName).c_str(), 0644), 0);
+    else fs::create_symlink("/dev/zero", dir_ / kQueueFileName);
+    LogCapture log;
+    Client client(Options(nullptr));
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "kept it as"));
+    client.Track("AppStarted");
+    ASSERT_TRUE(client.WaitUntilSaved(10));
+    EXPECT_EQ(ReadQueueFile(dir_)["events"].size(), 1u);
+  }
 }
 
 TEST_F(AnalyticsClient, NothingIsSentWithoutAUsableEndpoint) {

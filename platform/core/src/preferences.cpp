@@ -16,8 +16,10 @@ constexpr int kVersion = 1;
 Preferences::Preferences(std::filesystem::path file) : file_(std::move(file)) { Load(); }
 
 void Preferences::Load() {
+  // A save cut short by a crash leaves its temporary file behind; the file itself is whole.
+  storage::RemoveAbandonedTemporaries(file_);
   std::string error;
-  auto text = storage::ReadTextFile(file_, &error);
+  auto text = storage::ReadTextFile(file_, &error, storage::kMaxSettingsFileBytes);
   std::string why;
   std::map<std::string, Value, std::less<>> loaded;
   if (!text && error.empty()) return;  // no file yet

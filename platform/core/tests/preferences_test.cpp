@@ -2,8 +2,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "pp/core/log.h"
 #include "pp/core/preferences.h"
@@ -88,6 +92,41 @@ TEST_F(PreferencesTest, AFileThatCannotBeReadIsKeptAsideNotReplaced) {
   EXPECT_TRUE(p.Save());
   EXPECT_EQ(Preferences(file()).GetInt("CurrentCharacter", -1), 1);
   EXPECT_TRUE(log.Contains(LogLevel::Error, "kept it as"));
+}
+
+// Whatever stands in the file's place is refused at once (no hang, no abort) and kept aside.
+TEST_F(PreferencesTest, DevicesFifosAndHugeFilesAreKeptAsideAtOnce) {
+  const struct {
+    const char* what;
+    std::function<void(const fs::path&)> make;
+  } cases[] = {
+      {"a link to /dev/zero", [](const fs::path& f) { fs::create_symlink("/dev/zero", f); }},
+      {"a FIFO", [](const fs::path& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0644), 0); }},
+      {"a huge file", [](const fs::path& f) { fs::resize_file((std::ofstream(f), f), storage::kMaxSettingsFileBytes + 1); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    c.make(file());
+    LogCapture log;
+    Preferences p(file());
+    EXPECT_TRUE(p.setAsidePath());
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "kept it as"));
+    p.SetInt("a", 1);
+    EXPECT_TRUE(p.Save());
+    EXPECT_EQ(Preferences(file()).GetInt("a", -1), 1);
+  }
+}
+
+TEST_F(PreferencesTest, TemporariesOfKilledSavesAreRemovedWhenLoading) {
+  ASSERT_TRUE(storage::AtomicReplaceFile(file(), std::string_view("{}")));
+  // Named after a live process (this one): a reused pid must not keep it forever.
+  const fs::path stale = dir_ / (".preferences.json.tmp-" + std::to_string(::getpid()) + "-42");
+  { std::ofstream(stale) << "half a save"; }
+  fs::last_write_time(stale, fs::file_time_type::clock::now() - std::chrono::minutes(10));
+  Preferences p(file());
+  EXPECT_FALSE(fs::exists(stale));
 }
 
 }  // namespace
