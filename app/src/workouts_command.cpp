@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <variant>
 
 #include <nlohmann/json.hpp>
 
@@ -26,20 +27,30 @@ const char* kHelp =
     "Usage: pebble-pals workouts COMMAND [OPTIONS] [--data-dir DIR]\n"
     "\n"
     "The recorded workouts in DIR/workouts.dat (default: $XDG_DATA_HOME/pebble-pals).\n"
-    "Dates are local time in ISO form: 2024-03-05, 2024-03-05T09:30 or 2024-03-05T09:30:15.\n"
+    "Dates are local time in ISO form: 2024-03-05, 2024-03-05T09:30 or 2024-03-05T09:30:15,\n"
+    "from 1900-01-01 to 2199-12-31.\n"
     "\n"
     "Commands:\n"
     "  list                       one line per workout, oldest first\n"
     "  export --format csv|json   every workout with its holds and derived values\n"
-    "  series --exercise Arm|Neck|Spine|LegRaise|KneeAngle\n"
+    "  series --exercise EXERCISE\n"
     "         --metric StaticHoldDuration|WorkoutDuration|WorkoutCount|RangeOfMotion\n"
     "         --daily|--weekly [--now DATE]\n"
     "                             graph points with labels and the rolling average (JSON);\n"
-    "                             --now pretends the local time is DATE\n"
-    "  add --type KEY --start DATE --end DATE [--hold SECONDS:HEIGHT]...\n"
-    "                             records a workout; KEY is Neck, Arm, Spine, HipFlexion,\n"
-    "                             KneeExtension or Undefined; --hold may repeat, and one\n"
-    "                             --hold may list several pairs separated by commas\n";
+    "                             --now pretends the local time is DATE (a time that the\n"
+    "                             clock skips when daylight-saving time starts is refused)\n"
+    "  add --type EXERCISE --start DATE --end DATE [--hold SECONDS:HEIGHT]...\n"
+    "                             records a workout; --hold may repeat, and one --hold may\n"
+    "                             list several pairs separated by commas. A hold lasts at\n"
+    "                             most 86400 seconds, its HEIGHT is 0 to 100, and the holds\n"
+    "                             together last no longer than the workout\n"
+    "\n"
+    "EXERCISE is Arm, Neck, Spine, HipFlexion (or LegRaise), KneeExtension (or KneeAngle);\n"
+    "add also takes Undefined.\n"
+    "\n"
+    "Exit status: 0 done (add also when an unreadable history was kept aside and a new one\n"
+    "started: stderr says where the old one is); 1 the history could not be read, kept aside\n"
+    "or saved; 2 wrong usage.\n";
 
 int Usage(const std::string& msg) {
   std::fprintf(stderr, "pebble-pals workouts: %s\nTry 'pebble-pals workouts --help'.\n", msg.c_str());
@@ -51,10 +62,11 @@ int Fail(const std::string& msg) {
   return 1;
 }
 
-/// A clock that reads a fixed local time.
+/// A clock that reads a fixed local time. Built only for a local time that exists: one in
+/// the hour the clock skips when daylight-saving time starts names no instant.
 class FixedLocalClock final : public WallClock {
  public:
-  explicit FixedLocalClock(LocalDateTime local) {
+  static std::optional<FixedLocalClock> At(LocalDateTime local) {
     const auto f = H::Split(local);
     std::tm tm{};
     tm.tm_year = f.year - 1900;
@@ -64,11 +76,18 @@ class FixedLocalClock final : public WallClock {
     tm.tm_min = f.minute;
     tm.tm_sec = f.second;
     tm.tm_isdst = -1;
-    now_ = std::chrono::system_clock::from_time_t(std::mktime(&tm));
+    const std::time_t t = std::mktime(&tm);
+    std::tm back{};
+    if (!localtime_r(&t, &back) || back.tm_year != f.year - 1900 || back.tm_mon != f.month - 1 ||
+        back.tm_mday != f.day || back.tm_hour != f.hour || back.tm_min != f.minute || back.tm_sec != f.second) {
+      return std::nullopt;  // mktime moved it: the time does not exist here
+    }
+    return FixedLocalClock(std::chrono::system_clock::from_time_t(t));
   }
   std::chrono::system_clock::time_point Now() const override { return now_; }
 
  private:
+  explicit FixedLocalClock(std::chrono::system_clock::time_point now) : now_(now) {}
   std::chrono::system_clock::time_point now_;
 };
 
@@ -133,8 +152,8 @@ std::optional<Args> Parse(const std::vector<std::string>& in, std::string& error
   return a;
 }
 
-/// Points the store at the data folder. False when a file there could not be read (it was
-/// set aside and reported).
+/// Points the store at the data folder. False when the file there could not be read (it was
+/// set aside, or left in place when that failed; both reported).
 bool OpenStore(const Args& a, const WallClock& clock, std::unique_ptr<WorkoutDataProcessor>& out) {
   const auto it = a.values.find("--data-dir");
   QVRWorkoutSaveLoadManager::SetDataFolder(it != a.values.end() ? fs::path(it->second) : storage::DefaultDataFolder());
@@ -144,7 +163,30 @@ bool OpenStore(const Args& a, const WallClock& clock, std::unique_ptr<WorkoutDat
                  QVRWorkoutSaveLoadManager::FilePath().c_str(), aside->c_str());
     return false;
   }
+  if (const auto error = QVRWorkoutSaveLoadManager::LastLoadError()) {
+    std::fprintf(stderr, "pebble-pals workouts: %s could not be read and was left where it is: %s\n",
+                 QVRWorkoutSaveLoadManager::FilePath().c_str(), error->c_str());
+    return false;
+  }
   return true;
+}
+
+/// The stored key for an exercise name: the stored keys themselves and the graph names
+/// (LegRaise, KneeAngle) are both accepted.
+std::optional<std::string> TypeKey(const std::string& name) {
+  if (name == "LegRaise") return WorkoutUtils::GetKeyFromType(WorkoutType::HipFlexion);
+  if (name == "KneeAngle") return WorkoutUtils::GetKeyFromType(WorkoutType::KneeExtension);
+  if (WorkoutUtils::TypeFromKey(name)) return name;
+  return std::nullopt;
+}
+
+/// A date of the command line within the range of workout timestamps.
+std::optional<LocalDateTime> ParseDate(const std::string& text) {
+  const auto t = H::ParseIso(text);
+  if (!t) return std::nullopt;
+  const int year = H::Split(*t).year;
+  if (year < WorkoutLimits::kEarliestYear || year > WorkoutLimits::kLatestYear) return std::nullopt;
+  return t;
 }
 
 nlohmann::ordered_json WorkoutJson(const E_Workout& w) {
@@ -194,7 +236,7 @@ int Export(WorkoutDataProcessor& p, const std::string& format) {
   if (format == "json") {
     nlohmann::ordered_json all = nlohmann::ordered_json::array();
     for (const auto& w : p.Workouts) all.push_back(WorkoutJson(w));
-    std::printf("%s\n", all.dump(2).c_str());
+    std::printf("%s\n", all.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace).c_str());
     return 0;
   }
   std::printf(
@@ -232,9 +274,160 @@ nlohmann::ordered_json PointsJson(const std::vector<QVRDataPoint>& points, bool 
   return out;
 }
 
-}  // namespace
+/// What the command line gives: the parsed arguments and the checks shared by the commands.
+struct Command {
+  const Args& a;
+  std::string value(const char* key) const {
+    const auto it = a.values.find(key);
+    return it == a.values.end() ? "" : it->second;
+  }
+  /// A usage error (exit code) when an option that does not apply was given.
+  std::optional<int> AllowOnly(std::initializer_list<const char*> keys, bool flags, bool holds) const {
+    for (const auto& [k, v] : a.values) {
+      bool ok = k == "--data-dir";
+      for (const char* allowed : keys) ok = ok || k == allowed;
+      if (!ok) return Usage(k + " does not apply to '" + a.command + "'");
+    }
+    if (!flags && (a.daily || a.weekly)) return Usage("--daily and --weekly apply to 'series' only");
+    if (!holds && !a.holds.empty()) return Usage("--hold applies to 'add' only");
+    return std::nullopt;
+  }
+};
 
-int RunWorkoutsCommand(const std::vector<std::string>& in) {
+int RunList(const Command& c) {
+  if (auto bad = c.AllowOnly({}, false, false)) return *bad;
+  SystemWallClock clock;
+  std::unique_ptr<WorkoutDataProcessor> p;
+  if (!OpenStore(c.a, clock, p)) return 1;
+  return List(*p);
+}
+
+int RunExport(const Command& c) {
+  if (auto bad = c.AllowOnly({"--format"}, false, false)) return *bad;
+  const std::string format = c.value("--format");
+  if (format != "csv" && format != "json") return Usage("--format must be csv or json");
+  SystemWallClock clock;
+  std::unique_ptr<WorkoutDataProcessor> p;
+  if (!OpenStore(c.a, clock, p)) return 1;
+  return Export(*p, format);
+}
+
+int RunSeries(const Command& c) {
+  if (auto bad = c.AllowOnly({"--exercise", "--metric", "--now"}, true, false)) return *bad;
+  static const std::map<std::string, ExerciseType> exercises = {
+      {"Arm", ExerciseType::Arm},           {"Neck", ExerciseType::Neck},
+      {"Spine", ExerciseType::Spine},       {"LegRaise", ExerciseType::LegRaise},
+      {"HipFlexion", ExerciseType::LegRaise}, {"KneeAngle", ExerciseType::KneeAngle},
+      {"KneeExtension", ExerciseType::KneeAngle}};
+  static const std::map<std::string, GraphDataType> metrics = {
+      {"StaticHoldDuration", GraphDataType::StaticHoldDuration},
+      {"WorkoutDuration", GraphDataType::WorkoutDuration},
+      {"WorkoutCount", GraphDataType::WorkoutCount},
+      {"RangeOfMotion", GraphDataType::RangeOfMotion}};
+  const auto ex = exercises.find(c.value("--exercise"));
+  if (ex == exercises.end()) {
+    return Usage("--exercise must be Arm, Neck, Spine, HipFlexion (LegRaise) or KneeExtension (KneeAngle)");
+  }
+  const auto metric = metrics.find(c.value("--metric"));
+  if (metric == metrics.end()) {
+    return Usage("--metric must be StaticHoldDuration, WorkoutDuration, WorkoutCount or RangeOfMotion");
+  }
+  if (c.a.daily == c.a.weekly) return Usage("give one of --daily and --weekly");
+  std::optional<FixedLocalClock> fixed;
+  if (!c.value("--now").empty()) {
+    const auto now = ParseDate(c.value("--now"));
+    if (!now) return Usage("--now needs a date from 1900-01-01 to 2199-12-31 such as 2024-03-05T09:30");
+    fixed = FixedLocalClock::At(*now);
+    if (!fixed) {
+      return Usage("--now " + c.value("--now") +
+                   " does not exist in the local time zone (the clock skips it when daylight-saving time starts)");
+    }
+  }
+  SystemWallClock systemClock;
+  const WallClock& clock = fixed ? static_cast<const WallClock&>(*fixed) : systemClock;
+  std::unique_ptr<WorkoutDataProcessor> p;
+  if (!OpenStore(c.a, clock, p)) return 1;
+  p->LoadWorkoutsFromDB(ex->second);
+  p->ProcessCurrentData();
+  const auto series = c.a.daily ? p->GetDailySeries(metric->second) : p->GetWeeklySeries(metric->second);
+  const auto average = QVRGraphProviderBase::GetRollingAverage(series, 3);
+  const nlohmann::ordered_json out = {{"exercise", ex->first},
+                                      {"metric", metric->first},
+                                      {"period", c.a.daily ? "daily" : "weekly"},
+                                      {"now", H::ToIso(H::Now(clock))},
+                                      {"points", PointsJson(series, true)},
+                                      {"rollingAverage", PointsJson(average, false)}};
+  std::printf("%s\n", out.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace).c_str());
+  return 0;
+}
+
+/// The --hold groups as holds, or the usage error.
+std::variant<std::vector<QVRStaticHold>, int> ParseHolds(const std::vector<std::string>& groups) {
+  std::vector<QVRStaticHold> holds;
+  for (const std::string& group : groups) {
+    size_t from = 0;
+    while (from <= group.size()) {
+      const size_t comma = std::min(group.find(',', from), group.size());
+      const std::string pair = group.substr(from, comma - from);
+      const size_t colon = pair.find(':');
+      const auto duration = colon == std::string::npos ? std::nullopt : ParseFloat(pair.substr(0, colon));
+      const auto height = colon == std::string::npos ? std::nullopt : ParseFloat(pair.substr(colon + 1));
+      // A hold lasts at most a day; heights are percentages of the calibrated range.
+      if (!duration || !height || *duration < 0 || *duration > WorkoutLimits::kMaxHoldSeconds || *height < 0 ||
+          *height > 100) {
+        return Usage("--hold needs SECONDS:HEIGHT pairs such as 12.5:63 (at most 86400 seconds, heights 0 to 100), got '" +
+                     pair + "'");
+      }
+      holds.emplace_back(*height, *duration);
+      from = comma + 1;
+    }
+  }
+  return holds;
+}
+
+int RunAdd(const Command& c) {
+  if (auto bad = c.AllowOnly({"--type", "--start", "--end"}, false, true)) return *bad;
+  const auto type = TypeKey(c.value("--type"));
+  if (!type) {
+    return Usage("--type must be Neck, Arm, Spine, HipFlexion (LegRaise), KneeExtension (KneeAngle) or Undefined");
+  }
+  const auto start = ParseDate(c.value("--start"));
+  const auto end = ParseDate(c.value("--end"));
+  if (!start || !end) return Usage("--start and --end need dates from 1900-01-01 to 2199-12-31 such as 2024-03-05T09:30");
+  if (*end < *start) return Usage("--end is before --start");
+  auto parsed = ParseHolds(c.a.holds);
+  if (const int* usage = std::get_if<int>(&parsed)) return *usage;
+  auto& holds = std::get<std::vector<QVRStaticHold>>(parsed);
+  const int64_t startStamp = H::DateTimeToUnixTimeStamp(*start), endStamp = H::DateTimeToUnixTimeStamp(*end);
+  // Holds take place during the workout; this also keeps every total under the clamp that
+  // protects the derived values against damaged files.
+  double total = 0;
+  for (const auto& h : holds) total += h.Duration();
+  if (total > static_cast<double>(endStamp - startStamp) || total > WorkoutLimits::kMaxTotalHoldSeconds) {
+    return Usage("the holds last " + FloatText(static_cast<float>(total)) + " seconds, longer than the workout (" +
+                 std::to_string(endStamp - startStamp) + " seconds)");
+  }
+  // A history that cannot be read is kept aside and recording starts a new one, as in
+  // the game.
+  SystemWallClock clock;
+  std::unique_ptr<WorkoutDataProcessor> p;
+  const bool readable = OpenStore(c.a, clock, p);
+  if (!readable && !QVRWorkoutSaveLoadManager::LastSetAside()) return 1;  // left in place: never written over
+  const QVRWorkout workout(*type, startStamp, endStamp, 0, 100, std::move(holds));
+  if (!p->AddWorkoutToDatabase(workout).valid()) return Fail("the workout could not be added");
+  if (!p->SaveCurrentState()) return Fail("cannot save " + QVRWorkoutSaveLoadManager::FilePath().string());
+  p->LoadAllWorkoutsFromDB();
+  std::printf("added %s workout %s .. %s with %zu holds; %zu workouts stored in %s\n", type->c_str(),
+              H::ToIso(*start).c_str(), H::ToIso(*end).c_str(), workout.staticHolds.size(), p->Workouts.size(),
+              QVRWorkoutSaveLoadManager::FilePath().c_str());
+  if (!readable) {
+    std::fprintf(stderr, "pebble-pals workouts: the new workout starts a new history; the old one is in %s\n",
+                 QVRWorkoutSaveLoadManager::LastSetAside()->c_str());
+  }
+  return 0;
+}
+
+int Dispatch(const std::vector<std::string>& in) {
   if (in.empty() || in[0] == "--help" || in[0] == "-h" || in[0] == "help") {
     std::fputs(kHelp, in.empty() ? stderr : stdout);
     return in.empty() ? 2 : 0;
@@ -242,119 +435,23 @@ int RunWorkoutsCommand(const std::vector<std::string>& in) {
   std::string error;
   const auto a = Parse(in, error);
   if (!a) return Usage(error);
-  auto value = [&](const char* key) -> std::string {
-    const auto it = a->values.find(key);
-    return it == a->values.end() ? "" : it->second;
-  };
-  auto allowOnly = [&](std::initializer_list<const char*> keys, bool flags, bool holds) -> std::optional<int> {
-    for (const auto& [k, v] : a->values) {
-      bool ok = k == "--data-dir";
-      for (const char* allowed : keys) ok = ok || k == allowed;
-      if (!ok) return Usage(k + " does not apply to '" + a->command + "'");
-    }
-    if (!flags && (a->daily || a->weekly)) return Usage("--daily and --weekly apply to 'series' only");
-    if (!holds && !a->holds.empty()) return Usage("--hold applies to 'add' only");
-    return std::nullopt;
-  };
-
-  SystemWallClock systemClock;
-  std::unique_ptr<WorkoutDataProcessor> p;
-
-  if (a->command == "list") {
-    if (auto bad = allowOnly({}, false, false)) return *bad;
-    if (!OpenStore(*a, systemClock, p)) return 1;
-    return List(*p);
-  }
-  if (a->command == "export") {
-    if (auto bad = allowOnly({"--format"}, false, false)) return *bad;
-    const std::string format = value("--format");
-    if (format != "csv" && format != "json") return Usage("--format must be csv or json");
-    if (!OpenStore(*a, systemClock, p)) return 1;
-    return Export(*p, format);
-  }
-  if (a->command == "series") {
-    if (auto bad = allowOnly({"--exercise", "--metric", "--now"}, true, false)) return *bad;
-    static const std::map<std::string, ExerciseType> exercises = {{"Arm", ExerciseType::Arm},
-                                                                  {"Neck", ExerciseType::Neck},
-                                                                  {"Spine", ExerciseType::Spine},
-                                                                  {"LegRaise", ExerciseType::LegRaise},
-                                                                  {"KneeAngle", ExerciseType::KneeAngle}};
-    static const std::map<std::string, GraphDataType> metrics = {
-        {"StaticHoldDuration", GraphDataType::StaticHoldDuration},
-        {"WorkoutDuration", GraphDataType::WorkoutDuration},
-        {"WorkoutCount", GraphDataType::WorkoutCount},
-        {"RangeOfMotion", GraphDataType::RangeOfMotion}};
-    const auto ex = exercises.find(value("--exercise"));
-    if (ex == exercises.end()) return Usage("--exercise must be Arm, Neck, Spine, LegRaise or KneeAngle");
-    const auto metric = metrics.find(value("--metric"));
-    if (metric == metrics.end()) {
-      return Usage("--metric must be StaticHoldDuration, WorkoutDuration, WorkoutCount or RangeOfMotion");
-    }
-    if (a->daily == a->weekly) return Usage("give one of --daily and --weekly");
-    std::optional<FixedLocalClock> fixed;
-    if (!value("--now").empty()) {
-      const auto now = H::ParseIso(value("--now"));
-      if (!now) return Usage("--now needs a date such as 2024-03-05T09:30");
-      fixed.emplace(*now);
-    }
-    const WallClock& clock = fixed ? static_cast<const WallClock&>(*fixed) : systemClock;
-    if (!OpenStore(*a, clock, p)) return 1;
-    p->LoadWorkoutsFromDB(ex->second);
-    p->ProcessCurrentData();
-    const auto series = a->daily ? p->GetDailySeries(metric->second) : p->GetWeeklySeries(metric->second);
-    const auto average = QVRGraphProviderBase::GetRollingAverage(series, 3);
-    const nlohmann::ordered_json out = {{"exercise", ex->first},
-                                {"metric", metric->first},
-                                {"period", a->daily ? "daily" : "weekly"},
-                                {"now", H::ToIso(H::Now(clock))},
-                                {"points", PointsJson(series, true)},
-                                {"rollingAverage", PointsJson(average, false)}};
-    std::printf("%s\n", out.dump(2).c_str());
-    return 0;
-  }
-  if (a->command == "add") {
-    if (auto bad = allowOnly({"--type", "--start", "--end"}, false, true)) return *bad;
-    const std::string type = value("--type");
-    if (!WorkoutUtils::TypeFromKey(type)) {
-      return Usage("--type must be Neck, Arm, Spine, HipFlexion, KneeExtension or Undefined");
-    }
-    const auto start = H::ParseIso(value("--start"));
-    const auto end = H::ParseIso(value("--end"));
-    if (!start || !end) return Usage("--start and --end need dates such as 2024-03-05T09:30");
-    if (*end < *start) return Usage("--end is before --start");
-    std::vector<QVRStaticHold> holds;
-    for (const std::string& group : a->holds) {
-      size_t from = 0;
-      while (from <= group.size()) {
-        const size_t comma = std::min(group.find(',', from), group.size());
-        const std::string pair = group.substr(from, comma - from);
-        const size_t colon = pair.find(':');
-        const auto duration = colon == std::string::npos ? std::nullopt : ParseFloat(pair.substr(0, colon));
-        const auto height = colon == std::string::npos ? std::nullopt : ParseFloat(pair.substr(colon + 1));
-        // A hold lasts at most a day; heights are percentages of the calibrated range.
-        if (!duration || !height || !std::isfinite(*duration) || !std::isfinite(*height) || *duration < 0 ||
-            *duration > 86400.0f) {
-          return Usage("--hold needs SECONDS:HEIGHT pairs such as 12.5:63 (at most 86400 seconds), got '" + pair + "'");
-        }
-        holds.emplace_back(*height, *duration);
-        from = comma + 1;
-      }
-    }
-    // A history that cannot be read is kept aside and recording starts a new one, as in
-    // the game.
-    const bool readable = OpenStore(*a, systemClock, p);
-    const QVRWorkout workout(type, H::DateTimeToUnixTimeStamp(*start), H::DateTimeToUnixTimeStamp(*end), 0, 100,
-                             std::move(holds));
-    if (!p->AddWorkoutToDatabase(workout).valid()) return Fail("the workout could not be added");
-    if (!p->SaveCurrentState()) return Fail("cannot save " + QVRWorkoutSaveLoadManager::FilePath().string());
-    p->LoadAllWorkoutsFromDB();
-    std::printf("added %s workout %s .. %s with %zu holds; %zu workouts stored in %s\n", type.c_str(),
-                H::ToIso(*start).c_str(), H::ToIso(*end).c_str(), workout.staticHolds.size(), p->Workouts.size(),
-                QVRWorkoutSaveLoadManager::FilePath().c_str());
-    (void)readable;  // reported by OpenStore; the new workout is saved all the same
-    return 0;
-  }
+  const Command c{*a};
+  if (a->command == "list") return RunList(c);
+  if (a->command == "export") return RunExport(c);
+  if (a->command == "series") return RunSeries(c);
+  if (a->command == "add") return RunAdd(c);
   return Usage("unknown command '" + a->command + "'");
+}
+
+}  // namespace
+
+int RunWorkoutsCommand(const std::vector<std::string>& in) {
+  // Nothing a file or the command line holds may end the process with an uncaught error.
+  try {
+    return Dispatch(in);
+  } catch (const std::exception& e) {
+    return Fail(std::string("internal error: ") + e.what());
+  }
 }
 
 }  // namespace pp::app

@@ -125,5 +125,72 @@ TEST_F(WorkoutsCommand, BadUsageAndUnreadableHistory) {
   EXPECT_EQ(kept, 1);
 }
 
+// What a loaded file would clamp or refuse, and what the game can never record, is refused
+// at the command line too: no accepted input gives a wrong result.
+TEST_F(WorkoutsCommand, RefusesWhatTheGameCouldNeverRecord) {
+  std::string twelveDays;
+  for (int i = 0; i < 12; ++i) twelveDays += std::string(i ? "," : "") + "86400:50";
+  const char* day = "add --type Arm --start 2024-03-01 --end 2024-03-02 ";
+  const std::pair<std::string, const char*> bad[] = {
+      {"add --type Arm --start 2024-03-01 --end 2024-03-14 --hold " + twelveDays, "longer than the workout"},
+      {std::string(day) + "--hold 60:-1", "heights 0 to 100"},
+      {std::string(day) + "--hold 60:100.5", "heights 0 to 100"},
+      {std::string(day) + "--hold 86401:50", "at most 86400"},
+      {"add --type Arm --start 2024-03-01T10:00 --end 2024-03-01T10:01 --hold 61:50", "longer than the workout"},
+      {"add --type Arm --start 0001-01-01 --end 0001-01-02", "1900-01-01 to 2199-12-31"},
+      {"add --type Arm --start 9999-01-01 --end 9999-01-02", "1900-01-01 to 2199-12-31"},
+      {"add --type Arm --start 1899-12-31 --end 1900-01-02", "1900-01-01 to 2199-12-31"},
+      {"series --exercise Arm --metric WorkoutCount --daily --now 1600-01-01", "1900-01-01 to 2199-12-31"},
+      {"series --exercise Arm --metric WorkoutCount --daily --now 2300-01-01", "1900-01-01 to 2199-12-31"},
+      // Berlin's clocks jump from 02:00 to 03:00 on 31 March 2024.
+      {"series --exercise Arm --metric WorkoutCount --daily --now 2024-03-31T02:30", "daylight-saving"},
+  };
+  for (const auto& [args, why] : bad) {
+    const auto r = Run(args, /*withStderr=*/true);
+    EXPECT_EQ(r.exitCode, 2) << args;
+    EXPECT_NE(r.out.find(why), std::string::npos) << args << " -> " << r.out;
+  }
+  EXPECT_FALSE(fs::exists(data_ / "workouts.dat"));
+  // The edges themselves are fine, and the graph names of the exercises work everywhere.
+  EXPECT_EQ(Run("add --type LegRaise --start 2024-03-01 --end 2024-03-02 --hold 86400:100").exitCode, 0);
+  EXPECT_EQ(Run("add --type KneeAngle --start 2199-12-31T23:00 --end 2199-12-31T23:59:59 --hold 0:0").exitCode, 0);
+  const auto all = nlohmann::json::parse(Run("export --format json").out);
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_EQ(all[0]["type"], "HipFlexion");
+  EXPECT_EQ(all[1]["type"], "KneeExtension");
+  EXPECT_EQ(all[0]["totalStaticHoldLength"], 86400);
+  const auto s = Run("series --exercise HipFlexion --metric WorkoutCount --weekly --now 2024-03-03T01:00");
+  EXPECT_EQ(s.exitCode, 0);
+  EXPECT_EQ(nlohmann::json::parse(s.out)["exercise"], "HipFlexion");
+  EXPECT_EQ(Run("series --exercise KneeExtension --metric WorkoutCount --daily --now 2024-03-31T03:30").exitCode, 0);
+  EXPECT_NE(Run("--help").out.find("Exit status"), std::string::npos);
+}
+
+TEST_F(WorkoutsCommand, ExitCodesSayWhetherTheHistoryWasUsable) {
+  // Neither readable nor movable (the "folder" is a device): an error, not an empty list.
+  const auto list = testsupport::RunCommand(std::string(PP_APP_EXE) + " workouts list --data-dir /dev/null 2>&1");
+  EXPECT_EQ(list.exitCode, 1) << list.out;
+  EXPECT_NE(list.out.find("left where it is"), std::string::npos) << list.out;
+  // A history with text that is not UTF-8 is kept aside: no abort in the JSON export.
+  ASSERT_EQ(Run("add --type Arm --start 2024-03-01 --end 2024-03-01T00:10 --hold 5:50").exitCode, 0);
+  {
+    std::fstream f(data_ / "workouts.dat", std::ios::in | std::ios::out | std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(f)), {});
+    const size_t at = bytes.rfind("Arm");
+    ASSERT_NE(at, std::string::npos);
+    f.seekp(static_cast<std::streamoff>(at + 1));
+    f.put('\xff');  // "A\xffm": the page stays intact, the text does not
+  }
+  const auto exported = Run("export --format json", /*withStderr=*/true);
+  EXPECT_EQ(exported.exitCode, 1) << exported.out;
+  EXPECT_NE(exported.out.find("could not be read"), std::string::npos) << exported.out;
+  // Adding to an unreadable history starts a new one, says so, and succeeds.
+  { std::ofstream(data_ / "workouts.dat") << "not a workout history"; }
+  const auto added = Run("add --type Neck --start 2024-03-02 --end 2024-03-02T00:10", /*withStderr=*/true);
+  EXPECT_EQ(added.exitCode, 0) << added.out;
+  EXPECT_NE(added.out.find("starts a new history"), std::string::npos) << added.out;
+  EXPECT_EQ(Run("list").exitCode, 0);
+}
+
 }  // namespace
 }  // namespace pp::app

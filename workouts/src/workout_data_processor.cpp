@@ -116,6 +116,11 @@ E_Workout WorkoutDataProcessor::AddWorkoutToDatabase(const QVRWorkout& workout) 
     QVRWorkoutSaveLoadManager::Load();
     Attach();
   }
+  if (!WorkoutLimits::TimestampInRange(workout.startEpochDate) || !WorkoutLimits::TimestampInRange(workout.endEpochDate)) {
+    // Such a row would make the whole history unreadable at the next start.
+    log::Error("WorkoutDataProcessor: not adding the workout ", workout.ToString(), ": its time is outside 1900 to 2199");
+    return E_Workout();
+  }
   const storage::FieldValue values[] = {{S::kType, workout.type},
                                         {S::kStart, workout.startEpochDate},
                                         {S::kEnd, workout.endEpochDate},
@@ -127,12 +132,19 @@ E_Workout WorkoutDataProcessor::AddWorkoutToDatabase(const QVRWorkout& workout) 
     log::Error("WorkoutDataProcessor: cannot add the workout ", workout.ToString(), ": ", error);
     return E_Workout();
   }
-  for (const auto& hold : workout.staticHolds) {
+  // All or nothing: a workout whose identity or holds could not be stored is taken out again.
+  bool complete = repo_->Set(*row, S::kUid, WorkoutDatabase::NewUid(*row), &error);
+  for (size_t i = 0; complete && i < workout.staticHolds.size(); ++i) {
+    const auto& hold = workout.staticHolds[i];
     const storage::FieldValue hv[] = {{S::kHoldDuration, static_cast<double>(hold.Duration())},
                                       {S::kHoldHeight, static_cast<double>(hold.HeightAvgPercent())}};
-    if (!repo_->CreateNestedRow(*row, S::kHolds, hv, &error)) {
-      log::Error("WorkoutDataProcessor: cannot add a hold of ", workout.ToString(), ": ", error);
-    }
+    complete = repo_->CreateNestedRow(*row, S::kHolds, hv, &error) != nullptr;
+  }
+  if (!complete) {
+    log::Error("WorkoutDataProcessor: cannot add the workout ", workout.ToString(), ": ", error);
+    std::string undo;
+    if (!repo_->DeleteRow(*row, &undo)) log::Error("WorkoutDataProcessor: cannot take it out again: ", undo);
+    return E_Workout();
   }
   E_Workout added(row);
   Workouts.push_back(added);

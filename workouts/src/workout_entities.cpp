@@ -2,10 +2,11 @@
 
 #include <cmath>
 
+#include "pp/core/log.h"
+
 namespace pp {
 namespace {
-// Far beyond any real hold total (about 11.5 days), small enough to sum without overflow.
-constexpr float kMaxHoldSeconds = 1.0e6f;
+constexpr float kMaxHoldSeconds = WorkoutLimits::kMaxTotalHoldSeconds;
 }  // namespace
 
 using storage::EntityId;
@@ -23,7 +24,8 @@ std::vector<TableSchema> WorkoutSchema::Tables() {
                        {kWorkoutEndId, "endEpochDate", FieldKind::Long},
                        {kWorkoutMinId, "currentMin", FieldKind::Float},
                        {kWorkoutMaxId, "currentMax", FieldKind::Float},
-                       {kWorkoutHoldsId, "staticHolds", FieldKind::Nested, kStaticHoldsTable, kHoldWorkoutId}}};
+                       {kWorkoutHoldsId, "staticHolds", FieldKind::Nested, kStaticHoldsTable, kHoldWorkoutId},
+                       {kWorkoutUidId, "uid", FieldKind::String}}};
   TableSchema holds{kStaticHoldsTable,
                     "staticHolds",
                     true,
@@ -34,34 +36,51 @@ std::vector<TableSchema> WorkoutSchema::Tables() {
   return {workout, holds};
 }
 
+std::optional<std::string> WorkoutSchema::CheckRow(const storage::EntityTable& table, const storage::EntityRow& row) {
+  if (table.schema().id != kWorkoutTable) return std::nullopt;
+  for (const size_t f : {kStart, kEnd}) {
+    const auto* v = std::get_if<int64_t>(&row.Get(f));
+    if (v && !WorkoutLimits::TimestampInRange(*v)) {
+      return table.schema().fields[f].name + " " + std::to_string(*v) + " is outside 1900 to 2199";
+    }
+  }
+  return std::nullopt;
+}
+
 namespace {
 storage::EntityDatabase& Db() { return WorkoutDatabase::Instance(); }
+
+/// Property writes have no result to give; a write the database refuses is logged.
+void Write(storage::EntityRow* row, size_t field, storage::EntityValue v) {
+  std::string error;
+  if (!Db().Set(*row, field, std::move(v), &error)) log::Error("workouts: a value was not stored: ", error);
+}
 }  // namespace
 
 // --- E_staticHolds ------------------------------------------------------------------------
 
 std::string E_staticHolds::name() const { return row_->GetString(S::kHoldName); }
-void E_staticHolds::SetName(std::string v) { Db().Set(*row_, S::kHoldName, std::move(v)); }
+void E_staticHolds::SetName(std::string v) { Write(row_, S::kHoldName, std::move(v)); }
 float E_staticHolds::heightAvgPercent() const { return static_cast<float>(row_->GetFloat(S::kHoldHeight)); }
-void E_staticHolds::SetHeightAvgPercent(float v) { Db().Set(*row_, S::kHoldHeight, static_cast<double>(v)); }
+void E_staticHolds::SetHeightAvgPercent(float v) { Write(row_, S::kHoldHeight, static_cast<double>(v)); }
 float E_staticHolds::duration() const { return static_cast<float>(row_->GetFloat(S::kHoldDuration)); }
-void E_staticHolds::SetDuration(float v) { Db().Set(*row_, S::kHoldDuration, static_cast<double>(v)); }
+void E_staticHolds::SetDuration(float v) { Write(row_, S::kHoldDuration, static_cast<double>(v)); }
 E_Workout E_staticHolds::Workout() const { return E_Workout(row_->owner()); }
 
 // --- E_Workout ----------------------------------------------------------------------------
 
 std::string E_Workout::name() const { return row_->GetString(S::kName); }
-void E_Workout::SetName(std::string v) { Db().Set(*row_, S::kName, std::move(v)); }
+void E_Workout::SetName(std::string v) { Write(row_, S::kName, std::move(v)); }
 const std::string& E_Workout::type() const { return row_->GetString(S::kType); }
-void E_Workout::SetType(std::string v) { Db().Set(*row_, S::kType, std::move(v)); }
+void E_Workout::SetType(std::string v) { Write(row_, S::kType, std::move(v)); }
 int64_t E_Workout::startEpochDate() const { return row_->GetLong(S::kStart); }
-void E_Workout::SetStartEpochDate(int64_t v) { Db().Set(*row_, S::kStart, v); }
+void E_Workout::SetStartEpochDate(int64_t v) { Write(row_, S::kStart, v); }
 int64_t E_Workout::endEpochDate() const { return row_->GetLong(S::kEnd); }
-void E_Workout::SetEndEpochDate(int64_t v) { Db().Set(*row_, S::kEnd, v); }
+void E_Workout::SetEndEpochDate(int64_t v) { Write(row_, S::kEnd, v); }
 float E_Workout::currentMin() const { return static_cast<float>(row_->GetFloat(S::kMin)); }
-void E_Workout::SetCurrentMin(float v) { Db().Set(*row_, S::kMin, static_cast<double>(v)); }
+void E_Workout::SetCurrentMin(float v) { Write(row_, S::kMin, static_cast<double>(v)); }
 float E_Workout::currentMax() const { return static_cast<float>(row_->GetFloat(S::kMax)); }
-void E_Workout::SetCurrentMax(float v) { Db().Set(*row_, S::kMax, static_cast<double>(v)); }
+void E_Workout::SetCurrentMax(float v) { Write(row_, S::kMax, static_cast<double>(v)); }
 
 std::optional<E_staticHoldsList> E_Workout::staticHolds() const {
   const auto* rows = row_->GetNested(S::kHolds);

@@ -3,6 +3,8 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdlib>
 #include <utility>
 #include <cstring>
 #include <map>
@@ -56,11 +58,41 @@ const char* SqlType(FieldKind k) {
 
 bool HasColumn(FieldKind k) { return k != FieldKind::Nested; }
 
+/// Well-formed UTF-8: no stray continuation bytes, overlong forms, surrogates or values
+/// beyond U+10FFFF. Text that is not would break every consumer that expects text (JSON).
+bool ValidUtf8(std::string_view s) {
+  size_t i = 0;
+  const size_t n = s.size();
+  while (i < n) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    size_t len = 0;
+    uint32_t cp = 0;
+    if (c >= 0xC2 && c <= 0xDF) len = 2, cp = c & 0x1F;
+    else if (c >= 0xE0 && c <= 0xEF) len = 3, cp = c & 0x0F;
+    else if (c >= 0xF0 && c <= 0xF4) len = 4, cp = c & 0x07;
+    else return false;
+    if (i + len > n) return false;
+    for (size_t k = 1; k < len; ++k) {
+      const auto d = static_cast<unsigned char>(s[i + k]);
+      if ((d & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (d & 0x3F);
+    }
+    if ((len == 3 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)))
+      return false;
+    i += len;
+  }
+  return true;
+}
+
 bool ValueFits(FieldKind k, const EntityValue& v) {
   if (std::holds_alternative<std::monostate>(v)) return true;
   switch (k) {
     case FieldKind::Name:
-    case FieldKind::String: return std::holds_alternative<std::string>(v);
+    case FieldKind::String: return std::holds_alternative<std::string>(v) && ValidUtf8(std::get<std::string>(v));
     case FieldKind::Long:
     case FieldKind::Relation: return std::holds_alternative<int64_t>(v);
     case FieldKind::Float: return std::holds_alternative<double>(v);
@@ -156,7 +188,7 @@ bool ReadValue(sqlite3_stmt* s, int col, FieldKind k, EntityValue& out) {
       if (type != SQLITE_TEXT) return false;
       out = std::string(reinterpret_cast<const char*>(sqlite3_column_text(s, col)),
                         static_cast<size_t>(sqlite3_column_bytes(s, col)));
-      return true;
+      return ValidUtf8(std::get<std::string>(out));
     case FieldKind::Long:
     case FieldKind::Relation:
       if (type != SQLITE_INTEGER) return false;
@@ -538,6 +570,33 @@ bool EntityDatabase::Set(EntityRow& row, size_t field, EntityValue value, std::s
   return ok;
 }
 
+bool EntityDatabase::DeleteRow(EntityRow& row, std::string* error) {
+  EntityTable& table = *row.table_;
+  // Nested rows first (their owner relation names this row).
+  for (auto& [field, children] : row.nested_) {
+    (void)field;
+    for (EntityRow* child : std::vector<EntityRow*>(children)) {
+      if (!DeleteRow(*child, error)) return false;
+    }
+  }
+  Statement st;
+  if (!st.Prepare(impl_->conn.db, "DELETE FROM " + impl_->sql[table.index_].table + " WHERE _id=?", error)) return false;
+  sqlite3_bind_int64(st.stmt, 1, row.id_);
+  if (sqlite3_step(st.stmt) != SQLITE_DONE || sqlite3_changes(impl_->conn.db) != 1) {
+    SetError(error, std::string("cannot delete from ") + table.name() + ": " + sqlite3_errmsg(impl_->conn.db));
+    return false;
+  }
+  std::erase(table.rows_, &row);
+  if (row.owner_) {
+    for (auto& [field, siblings] : row.owner_->nested_) {
+      (void)field;
+      std::erase(siblings, &row);
+    }
+  }
+  row.nested_.clear();
+  return true;
+}
+
 std::vector<EntityRow*> EntityDatabase::Query(const EntityTable& table,
                                               const std::function<bool(const EntityRow&)>& filter,
                                               std::optional<size_t> sortField) const {
@@ -570,10 +629,6 @@ std::optional<std::vector<uint8_t>> EntityDatabase::Save(std::string* error) con
 
 namespace {
 
-struct SchemaEntry {
-  std::string kind, name, owner;
-};
-
 /// Reads a single-text-row pragma or query.
 std::optional<std::string> QueryText(sqlite3* db, const std::string& sql) {
   Statement st;
@@ -584,15 +639,19 @@ std::optional<std::string> QueryText(sqlite3* db, const std::string& sql) {
 
 }  // namespace
 
-bool EntityDatabase::Load(std::span<const uint8_t> blob, std::string* error) {
+namespace {
+
+}  // namespace
+
+/// Phase 1: the blob as a database of its own connection (never the live one).
+bool EntityDatabase::OpenImage(Impl& impl, std::span<const uint8_t> blob, std::string* error) {
   static const char kMagic[] = "SQLite format 3";  // 16 bytes with the terminating zero
   if (blob.size() < 512 || std::memcmp(blob.data(), kMagic, sizeof kMagic) != 0) {
     SetError(error, "not a database image (" + std::to_string(blob.size()) + " bytes)");
     return false;
   }
-  auto impl = std::make_unique<Impl>();
-  if (!impl->conn.Open(error)) return false;
-  sqlite3* db = impl->conn.db;
+  if (!impl.conn.Open(error)) return false;
+  sqlite3* db = impl.conn.db;
   auto* copy = static_cast<unsigned char*>(sqlite3_malloc64(blob.size()));
   if (!copy) {
     SetError(error, "out of memory");
@@ -605,72 +664,163 @@ bool EntityDatabase::Load(std::span<const uint8_t> blob, std::string* error) {
     SetError(error, std::string("cannot read the image: ") + sqlite3_errmsg(db));
     return false;
   }
+  return true;
+}
+
+namespace {
+
+/// Phase 2: integrity, application id and layout version.
+bool CheckImage(sqlite3* db, std::string* error) {
   const auto check = QueryText(db, "PRAGMA quick_check");
   if (!check || *check != "ok") {
     SetError(error, "damaged database image" + (check ? ": " + *check : ": " + std::string(sqlite3_errmsg(db))));
     return false;
   }
+  auto number = [](const std::optional<std::string>& t) -> std::optional<long long> {
+    if (!t) return std::nullopt;
+    char* end = nullptr;
+    const long long v = std::strtoll(t->c_str(), &end, 10);
+    if (end == t->c_str() || *end) return std::nullopt;
+    return v;
+  };
   const auto appId = QueryText(db, "PRAGMA application_id");
   const auto version = QueryText(db, "PRAGMA user_version");
-  if (!appId || std::stol(*appId) != kApplicationId) {
+  if (number(appId) != kApplicationId) {
     SetError(error, "not an entity database (application id " + appId.value_or("?") + ")");
     return false;
   }
-  if (!version || std::stol(*version) < 1 || std::stol(*version) > kLayoutVersion) {
+  const auto v = number(version);
+  if (!v || *v < 1 || *v > kLayoutVersion) {
     SetError(error, "unsupported layout version " + version.value_or("?"));
     return false;
   }
-  // Only plain tables and their automatic indexes: a trigger or view would run SQL of the
-  // file's choosing when we write.
-  {
-    Statement st;
-    if (!st.Prepare(db, "SELECT type, name FROM sqlite_schema", error)) return false;
-    while (sqlite3_step(st.stmt) == SQLITE_ROW) {
-      const std::string type = reinterpret_cast<const char*>(sqlite3_column_text(st.stmt, 0));
-      const std::string name = reinterpret_cast<const char*>(sqlite3_column_text(st.stmt, 1));
-      if (type != "table" && !(type == "index" && name.rfind("sqlite_autoindex_", 0) == 0)) {
-        SetError(error, "unexpected " + type + " '" + name + "' in the image");
-        return false;
+  return true;
+}
+
+/// The words of a table definition outside quoted names and literals, upper-cased.
+std::vector<std::string> DefinitionWords(std::string_view sql) {
+  std::vector<std::string> words;
+  std::string word;
+  auto flush = [&] {
+    if (!word.empty()) words.push_back(std::exchange(word, {}));
+  };
+  for (size_t i = 0; i < sql.size(); ++i) {
+    const char c = sql[i];
+    if (c == '"' || c == '\'' || c == '`' || c == '[') {
+      flush();
+      const char close = c == '[' ? ']' : c;
+      for (++i; i < sql.size(); ++i) {
+        if (sql[i] != close) continue;
+        if (close != ']' && i + 1 < sql.size() && sql[i + 1] == close) {
+          ++i;  // doubled quote inside the name
+          continue;
+        }
+        break;
       }
+      words.emplace_back("\"");  // a quoted name
+    } else if (std::isalnum(static_cast<unsigned char>(c)) || c == '_') {
+      word += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    } else {
+      flush();
     }
   }
-  std::unordered_map<std::string, SchemaEntry> entries;  // by id hex
-  {
-    Statement st;
-    if (!st.Prepare(db, std::string("SELECT id, kind, name, owner FROM ") + kSchemaTable, error)) return false;
-    int rc;
-    while ((rc = sqlite3_step(st.stmt)) == SQLITE_ROW) {
-      auto text = [&](int c) {
-        const unsigned char* t = sqlite3_column_text(st.stmt, c);
-        return std::string(t ? reinterpret_cast<const char*>(t) : "");
-      };
-      entries[text(0)] = SchemaEntry{text(1), text(2), text(3)};
-    }
-    if (rc != SQLITE_DONE) {
-      SetError(error, std::string("cannot read the schema: ") + sqlite3_errmsg(db));
+  flush();
+  return words;
+}
+
+/// Phase 3: only plain tables and their automatic indexes: a trigger or view would run SQL
+/// of the file's choosing when we write.
+bool CheckSchemaObjects(sqlite3* db, std::string* error) {
+  Statement st;
+  if (!st.Prepare(db, "SELECT type, name FROM sqlite_schema", error)) return false;
+  while (sqlite3_step(st.stmt) == SQLITE_ROW) {
+    const std::string type = reinterpret_cast<const char*>(sqlite3_column_text(st.stmt, 0));
+    const std::string name = reinterpret_cast<const char*>(sqlite3_column_text(st.stmt, 1));
+    if (type != "table" && !(type == "index" && name.rfind("sqlite_autoindex_", 0) == 0)) {
+      SetError(error, "unexpected " + type + " '" + name + "' in the image");
       return false;
     }
   }
-  auto columnsOf = [&](const std::string& table) {
-    std::unordered_set<std::string> cols;
-    Statement st;
-    if (st.Prepare(db, "SELECT name FROM pragma_table_info(?)", nullptr)) {
-      sqlite3_bind_text(st.stmt, 1, table.c_str(), -1, SQLITE_TRANSIENT);
-      while (sqlite3_step(st.stmt) == SQLITE_ROW)
-        cols.insert(reinterpret_cast<const char*>(sqlite3_column_text(st.stmt, 0)));
-    }
-    return cols;
-  };
+  return true;
+}
 
+/// One of our tables as the file defines it: no constraints (CHECK, NOT NULL, UNIQUE,
+/// DEFAULT, WITHOUT ROWID, STRICT...) that could make a later write fail or change what it
+/// stores. Our own tables are made of a primary key, quoted column names and three types.
+bool CheckTableDefinition(sqlite3* db, const std::string& table, std::string* error) {
+  Statement st;
+  if (!st.Prepare(db, "SELECT sql FROM sqlite_schema WHERE type='table' AND name=?", error)) return false;
+  sqlite3_bind_text(st.stmt, 1, table.c_str(), -1, SQLITE_TRANSIENT);
+  if (sqlite3_step(st.stmt) != SQLITE_ROW || sqlite3_column_type(st.stmt, 0) != SQLITE_TEXT) {
+    SetError(error, "table " + table + " is missing");
+    return false;
+  }
+  static const std::unordered_set<std::string> allowed = {"CREATE", "TABLE", "_ID", "INTEGER", "PRIMARY",
+                                                          "KEY",    "TEXT",  "REAL", "\""};
+  const std::string sql = reinterpret_cast<const char*>(sqlite3_column_text(st.stmt, 0));
+  for (const std::string& w : DefinitionWords(sql)) {
+    if (!allowed.count(w)) {
+      SetError(error, "table " + table + " is defined with " + w + ", which this program never writes");
+      return false;
+    }
+  }
+  return true;
+}
+
+struct SchemaEntry {
+  std::string kind, name, owner;
+};
+
+/// Phase 4: the file's map of ids to names.
+bool ReadSchemaEntries(sqlite3* db, std::unordered_map<std::string, SchemaEntry>& entries, std::string* error) {
+  Statement st;
+  if (!st.Prepare(db, std::string("SELECT id, kind, name, owner FROM ") + kSchemaTable, error)) return false;
+  int rc;
+  while ((rc = sqlite3_step(st.stmt)) == SQLITE_ROW) {
+    auto text = [&](int c) {
+      const unsigned char* t = sqlite3_column_text(st.stmt, c);
+      return std::string(t ? reinterpret_cast<const char*>(t) : "");
+    };
+    entries[text(0)] = SchemaEntry{text(1), text(2), text(3)};
+  }
+  if (rc != SQLITE_DONE) {
+    SetError(error, std::string("cannot read the schema: ") + sqlite3_errmsg(db));
+    return false;
+  }
+  return true;
+}
+
+std::unordered_set<std::string> ColumnsOf(sqlite3* db, const std::string& table) {
+  std::unordered_set<std::string> cols;
+  Statement st;
+  if (st.Prepare(db, "SELECT name FROM pragma_table_info(?)", nullptr)) {
+    sqlite3_bind_text(st.stmt, 1, table.c_str(), -1, SQLITE_TRANSIENT);
+    while (sqlite3_step(st.stmt) == SQLITE_ROW)
+      cols.insert(reinterpret_cast<const char*>(sqlite3_column_text(st.stmt, 0)));
+  }
+  return cols;
+}
+
+}  // namespace
+
+struct EntityDatabase::LoadedTable {
+  RowStore storage;
+  std::vector<EntityRow*> rows;  // ascending _id
+};
+
+bool EntityDatabase::MapImageSchema(Impl& impl, std::string* error) const {
+  sqlite3* db = impl.conn.db;
+  std::unordered_map<std::string, SchemaEntry> entries;  // by id hex
+  if (!ReadSchemaEntries(db, entries, error)) return false;
   // Map our ids to the file's names; tables or fields the file lacks (an older layout) are
   // added empty.
-  impl->sql.resize(tables_.size());
+  impl.sql.resize(tables_.size());
   for (size_t t = 0; t < tables_.size(); ++t) {
     const TableSchema& ts = tables_[t]->schema_;
     auto it = entries.find(ts.id.ToHex());
     std::string tableName;
     if (it == entries.end()) {
-      if (!impl->conn.Exec(CreateTableSql(ts), error) || !InsertTableSchema(db, ts, error)) return false;
+      if (!impl.conn.Exec(CreateTableSql(ts), error) || !InsertTableSchema(db, ts, error)) return false;
       tableName = ts.name;
     } else {
       if (it->second.kind != "table") {
@@ -678,23 +828,24 @@ bool EntityDatabase::Load(std::span<const uint8_t> blob, std::string* error) {
         return false;
       }
       tableName = it->second.name;
+      if (!CheckTableDefinition(db, tableName, error)) return false;
     }
-    auto cols = columnsOf(tableName);
+    auto cols = ColumnsOf(db, tableName);
     if (!cols.count("_id")) {
       SetError(error, "table " + tableName + " is missing or has no _id");
       return false;
     }
-    impl->sql[t].table = Quote(tableName);
+    impl.sql[t].table = Quote(tableName);
     for (const auto& f : ts.fields) {
       if (!HasColumn(f.kind)) {
-        impl->sql[t].column.emplace_back();
+        impl.sql[t].column.emplace_back();
         continue;
       }
       auto fe = entries.find(f.id.ToHex());
       std::string col;
       if (fe == entries.end()) {
-        if (!impl->conn.Exec("ALTER TABLE " + Quote(tableName) + " ADD COLUMN " + Quote(f.name) + " " + SqlType(f.kind),
-                             error) ||
+        if (!impl.conn.Exec("ALTER TABLE " + Quote(tableName) + " ADD COLUMN " + Quote(f.name) + " " + SqlType(f.kind),
+                            error) ||
             !InsertSchemaRow(db, f.id.ToHex(), "field", f.name, ts.id.ToHex(), KindName(f.kind),
                              f.kind == FieldKind::Relation ? f.target.ToHex() : "", "", error)) {
           return false;
@@ -707,26 +858,25 @@ bool EntityDatabase::Load(std::span<const uint8_t> blob, std::string* error) {
         }
         col = fe->second.name;
       }
-      impl->sql[t].column.push_back(Quote(col));
+      impl.sql[t].column.push_back(Quote(col));
     }
   }
+  return true;
+}
 
-  // Read every row into fresh caches.
-  struct Cache {
-    RowStore storage;
-    std::vector<EntityRow*> rows;  // ascending _id
-  };
-  std::vector<Cache> caches(tables_.size());
+bool EntityDatabase::ReadImageRows(Impl& impl, std::vector<LoadedTable>& caches, std::string* error) const {
+  sqlite3* db = impl.conn.db;
+  caches = std::vector<LoadedTable>(tables_.size());
   for (size_t t = 0; t < tables_.size(); ++t) {
     EntityTable& table = *tables_[t];
     const auto& fields = table.schema_.fields;
     std::string cols;
-    for (const auto& c : impl->sql[t].column)
+    for (const auto& c : impl.sql[t].column)
       if (!c.empty()) cols += "," + c;
     Statement st;
-    if (!st.Prepare(db, "SELECT _id" + cols + " FROM " + impl->sql[t].table + " ORDER BY _id", error)) return false;
-    Cache& cache = caches[t];
-    if (const auto n = QueryText(db, "SELECT count(*) FROM " + impl->sql[t].table)) {
+    if (!st.Prepare(db, "SELECT _id" + cols + " FROM " + impl.sql[t].table + " ORDER BY _id", error)) return false;
+    LoadedTable& cache = caches[t];
+    if (const auto n = QueryText(db, "SELECT count(*) FROM " + impl.sql[t].table)) {
       cache.rows.reserve(static_cast<size_t>(std::max(0L, std::atol(n->c_str()))));
     }
     int rc;
@@ -742,7 +892,7 @@ bool EntityDatabase::Load(std::span<const uint8_t> blob, std::string* error) {
         if (!HasColumn(fields[f].kind)) continue;
         if (!ReadValue(st.stmt, col++, fields[f].kind, row.values_[f])) {
           SetError(error, "row " + std::to_string(row.id_) + " of " + table.name() + ": field " + fields[f].name +
-                              " holds a value of the wrong type");
+                              " holds a value of the wrong type or text that is not UTF-8");
           return false;
         }
       }
@@ -753,8 +903,12 @@ bool EntityDatabase::Load(std::span<const uint8_t> blob, std::string* error) {
       return false;
     }
   }
-  // Link nested rows to their owners. Both tables are in _id order, the nested rows keep
-  // theirs (creation order) within each owner.
+  return true;
+}
+
+bool EntityDatabase::LinkImageRows(std::vector<LoadedTable>& caches, std::string* error) const {
+  // Both tables are in _id order, the nested rows keep theirs (creation order) within each
+  // owner.
   for (size_t t = 0; t < tables_.size(); ++t) {
     EntityTable& parent = *tables_[t];
     const auto& owners = caches[t].rows;
@@ -787,8 +941,33 @@ bool EntityDatabase::Load(std::span<const uint8_t> blob, std::string* error) {
       }
     }
   }
-  if (!impl->PrepareInserts(tables_, error)) return false;
+  return true;
+}
 
+bool EntityDatabase::CheckImageRows(const std::vector<LoadedTable>& caches, std::string* error) const {
+  if (!rowCheck_) return true;
+  for (size_t t = 0; t < tables_.size(); ++t) {
+    for (const EntityRow* row : caches[t].rows) {
+      if (auto why = rowCheck_(*tables_[t], *row)) {
+        SetError(error, "row " + std::to_string(row->id_) + " of " + tables_[t]->name() + ": " + *why);
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+bool EntityDatabase::Load(std::span<const uint8_t> blob, std::string* error) {
+  auto impl = std::make_unique<Impl>();
+  if (!OpenImage(*impl, blob, error) || !CheckImage(impl->conn.db, error) ||
+      !CheckSchemaObjects(impl->conn.db, error) || !MapImageSchema(*impl, error)) {
+    return false;
+  }
+  std::vector<LoadedTable> caches;
+  if (!ReadImageRows(*impl, caches, error) || !LinkImageRows(caches, error) || !CheckImageRows(caches, error) ||
+      !impl->PrepareInserts(tables_, error)) {
+    return false;
+  }
   // Everything checked: take it.
   for (size_t t = 0; t < tables_.size(); ++t) {
     tables_[t]->storage_ = std::move(caches[t].storage);

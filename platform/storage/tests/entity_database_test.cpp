@@ -136,6 +136,29 @@ TEST(EntityDatabase, SaveAndLoadRestoreEveryRowFieldAndOwnership) {
   EXPECT_TRUE(third.Load(counted, &error)) << error;  // an extra plain table is tolerated
 }
 
+TEST(EntityDatabase, RowChecksRefuseALoadAndDeleteRowUndoesACreate) {
+  EntityDatabase source(Schema());
+  AddParent(source, "x", -5, 1.0, {1.0});
+  const auto blob = *source.Save();
+  EntityDatabase db(Schema());
+  db.SetRowCheck([](const EntityTable& t, const EntityRow& r) -> std::optional<std::string> {
+    if (t.name() == "Parent" && r.GetLong(PCount) < 0) return "negative count";
+    return std::nullopt;
+  });
+  std::string error;
+  EXPECT_FALSE(db.Load(blob, &error));
+  EXPECT_NE(error.find("negative count"), std::string::npos) << error;
+  EXPECT_FALSE(db.Set(*AddParent(db, "y", 1, 1.0, {}), PLabel, std::string("\xff"), &error));  // never stored
+  EntityRow* row = AddParent(db, "z", 2, 2.0, {1.0, 2.0});
+  ASSERT_TRUE(db.DeleteRow(*row, &error)) << error;
+  EXPECT_EQ(db.FindTable("Parent")->size(), 1u);
+  EXPECT_EQ(db.FindTable("Kid")->size(), 0u);
+  EntityDatabase reread(Schema());
+  ASSERT_TRUE(reread.Load(*db.Save(), &error)) << error;
+  EXPECT_EQ(reread.FindTable("Parent")->size(), 1u);
+  EXPECT_EQ(reread.FindTable("Kid")->size(), 0u);
+}
+
 TEST(EntityDatabase, RefusedBlobsLeaveTheDatabaseUnchanged) {
   EntityDatabase source(Schema());
   AddParent(source, "x", 1, 1.0, {1.0});
@@ -162,6 +185,14 @@ TEST(EntityDatabase, RefusedBlobsLeaveTheDatabaseUnchanged) {
       {"wrong type", Mutate(good, "UPDATE \"Parent\" SET count='many'")},
       {"orphan", Mutate(good, "UPDATE \"Kid\" SET \"Parent\"=999")},
       {"missing table", Mutate(good, "DROP TABLE \"Kid\"")},
+      // Constraints that would make every later write fail, or a write report success and
+      // store nothing.
+      {"CHECK", Mutate(good, "ALTER TABLE \"Kid\" ADD COLUMN x INTEGER CHECK (x IS NULL OR x > 0)")},
+      {"NOT NULL", Mutate(good, "ALTER TABLE \"Kid\" ADD COLUMN y INTEGER NOT NULL DEFAULT 1")},
+      {"WITHOUT ROWID", Mutate(good, "ALTER TABLE \"Parent\" RENAME TO p0; CREATE TABLE \"Parent\"(_id INTEGER "
+                                     "PRIMARY KEY, \"name\" TEXT, \"label\" TEXT, \"count\" INTEGER, \"weight\" "
+                                     "REAL) WITHOUT ROWID; INSERT INTO \"Parent\" SELECT * FROM p0; DROP TABLE p0")},
+      {"text that is not UTF-8", Mutate(good, "UPDATE \"Parent\" SET label=CAST(X'C328FF' AS TEXT)")},
   };
   EntityDatabase db(Schema());
   AddParent(db, "kept", 5, 5.0, {5.0, 5.0});

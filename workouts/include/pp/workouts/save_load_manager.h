@@ -7,8 +7,10 @@
 // error, never overwritten, and the store starts empty.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
+#include <string>
 
 namespace pp {
 
@@ -16,6 +18,8 @@ struct QVRWorkoutSaveLoadManager {
   /// Reports ("SaveLoadManager: ...") are logged only while this is set. Failures are
   /// always logged as errors.
   static inline bool DebugOn = false;
+  /// How long a save waits for another run's save to finish before it fails.
+  static inline std::chrono::milliseconds LockTimeout{10'000};
 
   /// Where the file lives; the default data folder until set. Setting it forgets whether the
   /// file was loaded and any earlier set-aside.
@@ -30,9 +34,10 @@ struct QVRWorkoutSaveLoadManager {
   /// file are kept (added to this store first), so the game and the workouts command never
   /// drop each other's workouts.
   static bool Save();
-  /// Replaces the database's rows with the file's when the file exists. An unreadable file
-  /// is set aside and the store stays as it was (empty in normal use). Returns false only in
-  /// that case.
+  /// Replaces the database's rows with the file's when the file exists. Reading takes no
+  /// lock (saves replace the file whole). An unreadable file is read once more under the save
+  /// lock and then set aside, and the store stays as it was (empty in normal use). Returns
+  /// false only in that case.
   static bool Load();
   /// Deletes the file.
   static bool Delete();
@@ -41,6 +46,9 @@ struct QVRWorkoutSaveLoadManager {
   static bool LoadAttempted();
   /// Where the last unreadable file was moved, if any.
   static std::optional<std::filesystem::path> LastSetAside();
+  /// Why the file could be neither read nor set aside, if that happened (it is then never
+  /// written over).
+  static std::optional<std::string> LastLoadError();
 };
 
 }  // namespace pp

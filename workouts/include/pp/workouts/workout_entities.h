@@ -3,7 +3,8 @@
 //   "Workout" (top level, one row per recorded workout), entity E_Workout:
 //     name (entity name, never set), type (stored WorkoutType key), startEpochDate,
 //     endEpochDate (workout timestamps), currentMin, currentMax (floats, 0 and 100),
-//     staticHolds (nested: the rows of "staticHolds" owned by this workout)
+//     staticHolds (nested: the rows of "staticHolds" owned by this workout), uid (text: the
+//     workout's identity across the runs that save one history; empty in older files)
 //   "staticHolds" (nested, rows always belong to one workout), entity E_staticHolds:
 //     name (never set), Workout (the owner), heightAvgPercent, duration (floats)
 //
@@ -31,6 +32,7 @@ struct WorkoutSchema {
   static constexpr storage::EntityId kWorkoutMinId{0xd15bfdde77117db9ULL, 0x1bde10bfa89d5da1ULL};
   static constexpr storage::EntityId kWorkoutMaxId{0x4d238bad3c512fdeULL, 0xf46cc314ae50f78cULL};
   static constexpr storage::EntityId kWorkoutHoldsId{0x76ce46c3b5c8768dULL, 0x1f17342b213d32b2ULL};
+  static constexpr storage::EntityId kWorkoutUidId{0x3f9a51c2e07b4d18ULL, 0xa6d2c4e19b8f7035ULL};
   static constexpr storage::EntityId kStaticHoldsTable{0x7fae1026838a6799ULL, 0x6aa1dcac4371dcdaULL};
   static constexpr storage::EntityId kHoldNameId{0x9e1bd4c4e0d4d65dULL, 0x1c06c39df3bbd6f9ULL};
   static constexpr storage::EntityId kHoldWorkoutId{0x01d0b9c4991802f1ULL, 0x7756622b46825480ULL};
@@ -38,10 +40,13 @@ struct WorkoutSchema {
   static constexpr storage::EntityId kHoldDurationId{0x072ba6c41d054da6ULL, 0x3367f64acb8a065aULL};
 
   // Field positions in the tables below.
-  enum WorkoutField : size_t { kName, kType, kStart, kEnd, kMin, kMax, kHolds };
+  enum WorkoutField : size_t { kName, kType, kStart, kEnd, kMin, kMax, kHolds, kUid };
   enum HoldField : size_t { kHoldName, kHoldWorkout, kHoldHeight, kHoldDuration };
 
   static std::vector<storage::TableSchema> Tables();
+  /// Refuses a loaded workout row that the game can never have written (timestamps outside
+  /// WorkoutLimits); every other value is kept and clamped where it is used.
+  static std::optional<std::string> CheckRow(const storage::EntityTable& table, const storage::EntityRow& row);
 };
 
 /// The one entity database of the run that every WorkoutDataProcessor shares. It starts
@@ -50,6 +55,9 @@ struct WorkoutDatabase {
   static storage::EntityDatabase& Instance();
   /// Drops every row and starts over (a fresh, never loaded database). For tests and tools.
   static void Reset();
+  /// The identity of a workout row this run created: a random part chosen once per process
+  /// and the row's id. Merges of histories saved by several runs tell workouts apart by it.
+  static std::string NewUid(const storage::EntityRow& row);
 };
 
 class E_staticHolds {
@@ -122,6 +130,23 @@ class E_Workout {
 
  private:
   storage::EntityRow* row_ = nullptr;
+};
+
+/// What a workout can hold. The game records only the present time of a working clock and
+/// holds of a running game; a stored workout outside these limits is damage, and the
+/// workouts command refuses to record one.
+struct WorkoutLimits {
+  /// Workout timestamps from 1900-01-01T00:00:00 to 2199-12-31T23:59:59: differences of two
+  /// never overflow, and every one converts to a clock time point.
+  static constexpr int64_t kEarliestTimestamp = -2'208'988'800;
+  static constexpr int64_t kLatestTimestamp = 7'258'118'399;
+  static constexpr int kEarliestYear = 1900;
+  static constexpr int kLatestYear = 2199;
+  /// One hold lasts at most a day.
+  static constexpr float kMaxHoldSeconds = 86'400.0f;
+  /// Hold totals are clamped here (far beyond any real total, about 11.5 days).
+  static constexpr float kMaxTotalHoldSeconds = 1.0e6f;
+  static bool TimestampInRange(int64_t t) { return t >= kEarliestTimestamp && t <= kLatestTimestamp; }
 };
 
 /// Derived values of one workout; a workout without holds yields 0 for each.

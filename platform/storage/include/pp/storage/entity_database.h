@@ -164,9 +164,23 @@ class EntityDatabase {
   std::vector<EntityRow*> Query(const EntityTable& table, const std::function<bool(const EntityRow&)>& filter = {},
                                 std::optional<size_t> sortField = std::nullopt) const;
 
+  /// Removes a row this run created, with its nested rows (to undo a record whose parts could
+  /// not all be written). Pointers to the removed rows are invalid afterwards.
+  bool DeleteRow(EntityRow& row, std::string* error = nullptr);
+
+  /// A check of every row a Load reads, after its nested rows are linked: a text saying what
+  /// is wrong refuses the whole blob. For limits of the values that the table layout cannot
+  /// express.
+  using RowCheck = std::function<std::optional<std::string>(const EntityTable&, const EntityRow&)>;
+  void SetRowCheck(RowCheck check) { rowCheck_ = std::move(check); }
+
   /// The whole database as one blob (an SQLite database image).
   std::optional<std::vector<uint8_t>> Save(std::string* error = nullptr) const;
   /// Replaces every row with the blob's. On failure (`error` says why) nothing changes.
+  /// Refused: a damaged image, another application's, an unknown layout, triggers, views,
+  /// tables defined with constraints (CHECK, NOT NULL, UNIQUE, WITHOUT ROWID...) that could
+  /// make a later write fail, values of the wrong type, text that is not UTF-8, nested rows
+  /// without their owner, and rows the row check refuses.
   bool Load(std::span<const uint8_t> blob, std::string* error = nullptr);
 
   /// Increases with every successful Load (row pointers from before are gone then).
@@ -174,8 +188,17 @@ class EntityDatabase {
 
  private:
   struct Impl;
+  struct LoadedTable;
   EntityRow* Insert(EntityTable& table, std::vector<EntityValue> values, EntityRow* owner, std::string* error);
+  // The phases of Load, in order: open the image on a connection of its own, check it, map
+  // the schema, read the rows, link nested rows, check the rows.
+  static bool OpenImage(Impl& impl, std::span<const uint8_t> blob, std::string* error);
+  bool MapImageSchema(Impl& impl, std::string* error) const;
+  bool ReadImageRows(Impl& impl, std::vector<LoadedTable>& out, std::string* error) const;
+  bool LinkImageRows(std::vector<LoadedTable>& loaded, std::string* error) const;
+  bool CheckImageRows(const std::vector<LoadedTable>& loaded, std::string* error) const;
   std::unique_ptr<Impl> impl_;
+  RowCheck rowCheck_;
   std::vector<std::unique_ptr<EntityTable>> tables_;
   uint64_t generation_ = 0;
 };
