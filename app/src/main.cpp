@@ -28,8 +28,8 @@
 #include "pp/shell/tap_target.h"
 #include "input_script.h"
 #include "pp/storage/files.h"
-#include "pp/vision/movement_recorder.h"
-#include "pp/vision/movement_replay.h"
+#include "pp/vision/movement/recorder.h"
+#include "pp/vision/movement/replay.h"
 #include "pp/workouts/save_load_manager.h"
 #include "scenes.h"
 #include "workouts_command.h"
@@ -63,8 +63,8 @@ struct Run {
   std::vector<std::string> pendingShots;
   std::vector<Key> pendingKeyUps;
   // Movement recordings (systems of the world).
-  vision::MovementReplay* replay = nullptr;
-  vision::MovementRecorder* recorder = nullptr;
+  vision::movement::Replay* replay = nullptr;
+  vision::movement::Recorder* recorder = nullptr;
 };
 
 // ----- compose the world ------------------------------------------------------------------
@@ -117,22 +117,22 @@ std::optional<int> AddServices(Run& r) {
   // Movement: a recording replayed in place of camera and models (refused before the run when
   // it cannot be read), and the recording of this run's model outputs.
   if (!opt.movement.empty()) {
-    auto loaded = vision::LoadMovementRecording(opt.movement);
+    auto loaded = vision::movement::Load(opt.movement);
     if (!loaded.recording) {
       std::fprintf(stderr, "pebble-pals: %s\n", loaded.error.c_str());
       return 2;
     }
-    r.replay = &world.AddSystem<vision::MovementReplay>(std::move(*loaded.recording), opt.movementLoop);
+    r.replay = &world.AddSystem<vision::movement::Replay>(std::move(*loaded.recording), opt.movementLoop);
   }
   if (!opt.recordMovement.empty()) {
-    vision::MovementHeader header;
+    vision::movement::Header header;
     header.source = !opt.movement.empty()      ? "replay of " + opt.movement.filename().string()
                     : !opt.cameraFile.empty()  ? "video " + opt.cameraFile.filename().string()
                     : !opt.cameraImages.empty() ? "images " + opt.cameraImages.filename().string()
                                                 : "camera";
-    header.created = vision::MovementTimestampNow();
+    header.created = vision::movement::TimestampNow();
     header.model = "movenet_single_pose_lightning_ptq.tflite";
-    r.recorder = &world.AddSystem<vision::MovementRecorder>(opt.recordMovement, header);
+    r.recorder = &world.AddSystem<vision::movement::Recorder>(opt.recordMovement, header);
     if (!r.recorder->ok()) {
       std::fprintf(stderr, "pebble-pals: %s\n", r.recorder->error().c_str());
       return 1;

@@ -6,7 +6,7 @@
 #include "pp/render/camera.h"
 #include "pp/ui/layout.h"
 #include "pp/ui/widgets.h"
-#include "pp/vision/movement_replay.h"
+#include "pp/vision/movement/replay.h"
 #include "pp/vision/movenet_single_pose_sample.h"
 #include "pp/vision/primitive_draw.h"
 #include "pp/vision/qvr_movenet_markers.h"
@@ -71,7 +71,7 @@ void RegisterMoveNetDebugScene(World& world) {
     Object& viewObj = w.CreateObject("Camera View");
     auto& view = viewObj.AddComponent<vision::CameraView>();
     view.size = {9.0f, 9.0f};
-    if (w.GetSystem<vision::MovementReplay>()) {
+    if (w.GetSystem<vision::movement::Replay>()) {
       // A replay has no pictures: the skeleton moves over a plain square where the camera
       // picture would be.
       auto plain = std::make_shared<RenderTexture>(64, 64);

@@ -13,8 +13,8 @@
 #include "options.h"
 #include "pp/image/image.h"
 #include "pp/testsupport/shared_data.h"
-#include "pp/vision/movement_recording.h"
-#include "pp/vision/movement_synth.h"
+#include "pp/vision/movement/recording.h"
+#include "pp/vision/synth/synth.h"
 
 namespace pp::app {
 namespace {
@@ -120,15 +120,15 @@ TEST(MovementOptions, ParseAndRefuseBadRecordings) {
 // replay gives back the same model outputs.
 TEST(MovementOptions, ReplayDrawsTheSkeletonAndRecordsItAgain) {
   const fs::path dir = testsupport::MakeTempFolder("movement-replay");
-  vision::SynthOptions o;
-  o.exercise = vision::SynthExercise::ShoulderFlexion;
+  vision::synth::Options o;
+  o.exercise = vision::synth::Exercise::ShoulderFlexion;
   o.reps = 1;
   o.holdSeconds = 1;
   o.leadInSeconds = 0.5;
   o.restSeconds = 0;
-  const auto rec = vision::SynthesizeMovement(o);  // 4.5 s
+  const auto rec = vision::synth::Synthesize(o);  // 4.5 s
   std::string error;
-  ASSERT_TRUE(vision::WriteMovementRecording(dir / "arms.jsonl", rec, &error)) << error;
+  ASSERT_TRUE(vision::movement::Save(dir / "arms.jsonl", rec, &error)) << error;
   std::string out;
   const int code = RunApp("", "--headless --data-dir " + (dir / "data").string() + " --scene movenet_debug --movement " +
                                   (dir / "arms.jsonl").string() + " --record-movement " + (dir / "again.jsonl").string() +
@@ -143,7 +143,7 @@ TEST(MovementOptions, ReplayDrawsTheSkeletonAndRecordsItAgain) {
   EXPECT_GT(CountSkeletonPixels(*shot), 1500);
   const Rgba8 backdrop = shot->at(shot->width() / 2 - 250, shot->height() / 2);
   EXPECT_EQ(backdrop.r, 74);  // the plain square where the picture would be
-  const auto again = vision::LoadMovementRecording(dir / "again.jsonl");
+  const auto again = vision::movement::Load(dir / "again.jsonl");
   ASSERT_TRUE(again.recording) << again.error;
   ASSERT_EQ(again.recording->frames.size(), rec.frames.size());
   for (size_t i = 0; i < rec.frames.size(); ++i) ASSERT_EQ(again.recording->frames[i].movenet, rec.frames[i].movenet) << i;

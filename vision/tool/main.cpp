@@ -19,8 +19,8 @@
 #include "pp/core/world.h"
 #include "pp/video/video_decoder.h"
 #include "pp/vision/file_util.h"
-#include "pp/vision/movement_recorder.h"
-#include "pp/vision/movement_synth.h"
+#include "pp/vision/movement/recorder.h"
+#include "pp/vision/synth/synth.h"
 #include "pp/vision/movenet_single_pose_sample.h"
 #include "pp/vision/webcam_input.h"
 
@@ -140,7 +140,7 @@ bool ParseNumber(const std::string& s, double& out) {
 }
 
 int RunSynth(const std::vector<std::string>& args) {
-  SynthOptions o;
+  synth::Options o;
   std::string out;
   bool haveExercise = false;
   for (size_t i = 1; i < args.size(); ++i) {
@@ -153,12 +153,12 @@ int RunSynth(const std::vector<std::string>& args) {
     const std::string& v = args[++i];
     double n = 0;
     if (a == "--exercise") {
-      const auto e = ParseSynthExercise(v);
+      const auto e = synth::ParseExercise(v);
       if (!e) return Usage("unknown exercise '" + v + "'");
       o.exercise = *e;
       haveExercise = true;
     } else if (a == "--side") {
-      const auto side = ParseSynthSide(v);
+      const auto side = synth::ParseSide(v);
       if (!side) return Usage("--side must be left, right, alternate or both");
       o.side = *side;
     } else if (a == "-o" || a == "--output") {
@@ -189,10 +189,10 @@ int RunSynth(const std::vector<std::string>& args) {
   }
   if (!haveExercise) return Usage("synth needs --exercise");
   if (out.empty()) return Usage("synth needs -o FILE");
-  if (const std::string why = CheckSynthOptions(o); !why.empty()) return Usage(why);
-  const MovementRecording rec = SynthesizeMovement(o);
+  if (const std::string why = synth::CheckOptions(o); !why.empty()) return Usage(why);
+  const movement::Recording rec = synth::Synthesize(o);
   std::string error;
-  if (!WriteMovementRecording(out, rec, &error)) return Fail(error);
+  if (!movement::Save(out, rec, &error)) return Fail(error);
   std::fprintf(stderr, "%s: %zu frames, %.1f s\n", out.c_str(), rec.frames.size(), rec.duration());
   return 0;
 }
@@ -294,13 +294,13 @@ int main(int argc, char** argv) {
     }
   }
 
-  MovementRecorder* recorder = nullptr;
+  movement::Recorder* recorder = nullptr;
   if (!record.empty()) {
-    MovementHeader header;
+    movement::Header header;
     header.source = (kind == Kind::Device ? "camera " : kind == Kind::Video ? "video " : "image ") + device.name;
-    header.created = MovementTimestampNow();
+    header.created = movement::TimestampNow();
     header.model = fs::path(model).filename().string();
-    recorder = &world.AddSystem<MovementRecorder>(record, header);
+    recorder = &world.AddSystem<movement::Recorder>(record, header);
     if (!recorder->ok()) return Fail(recorder->error());
   }
 

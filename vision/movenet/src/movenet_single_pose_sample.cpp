@@ -7,8 +7,8 @@
 #include "pp/core/world.h"
 #include "pp/math/mathf.h"
 #include "pp/render/camera.h"
-#include "pp/vision/movement_recorder.h"
-#include "pp/vision/movement_replay.h"
+#include "pp/vision/movement/recorder.h"
+#include "pp/vision/movement/replay.h"
 #include "pp/vision/movenet.h"
 #include "pp/vision/webcam_input.h"
 
@@ -29,7 +29,7 @@ void MoveNetSinglePoseSample::OnStart() {
   bodyJoints = std::make_shared<BodyJoints>();
   currentView = cameraView;
   currentThickness = normalThickness;
-  if (auto* replay = world().GetSystem<MovementReplay>()) {
+  if (auto* replay = world().GetSystem<movement::Replay>()) {
     // A movement recording stands in for camera and model: no camera is opened, no model loaded.
     replay_ = replay;
     if (auto* input = GetComponent<WebCamInput>()) input->SetEnabled(false);
@@ -94,12 +94,12 @@ void MoveNetSinglePoseSample::FrameArrived(const CameraFrameInfo& camera) {
   std::copy_n(results->begin(), n, f.keypoints.begin());
   std::copy_n(filteredResult->begin(), n, f.filtered.begin());
   frame = f;
-  if (auto* recorder = world().GetSystem<MovementRecorder>()) recorder->Add(*frame);
+  if (auto* recorder = world().GetSystem<movement::Recorder>()) recorder->Add(*frame);
   OnFrame.Trigger(*frame);
 }
 
 void MoveNetSinglePoseSample::TakeReplayedFrames() {
-  for (const MovementFrame& f : replay_->due()) {
+  for (const movement::Frame& f : replay_->due()) {
     if (f.movenet) {
       results.emplace(f.movenet->keypoints.begin(), f.movenet->keypoints.end());
       resultsSource = f.movenet->sourceFrameId;

@@ -10,9 +10,9 @@
 #include "pp/camera/camera_system.h"
 #include "pp/core/world.h"
 #include "pp/testsupport/shared_data.h"
-#include "pp/vision/movement_recorder.h"
-#include "pp/vision/movement_replay.h"
-#include "pp/vision/movement_synth.h"
+#include "pp/vision/movement/recorder.h"
+#include "pp/vision/movement/replay.h"
+#include "pp/vision/synth/synth.h"
 #include "pp/vision/movenet_single_pose_sample.h"
 #include "pp/vision/qvr_movenet_body_data.h"
 #include "pp/vision/webcam_input.h"
@@ -90,9 +90,9 @@ TEST(MovementReplay, ARecordedVideoReplaysToTheSameBodyPartsFrameForFrame) {
     world.screen().width = 720;
     world.screen().height = 1280;
     world.AddSystem<camera::CameraSystem>().UseVideoFile(video);
-    MovementHeader header;
+    movement::Header header;
     header.source = video.filename().string();
-    auto& recorder = world.AddSystem<MovementRecorder>(file, header);
+    auto& recorder = world.AddSystem<movement::Recorder>(file, header);
     ASSERT_TRUE(recorder.ok()) << recorder.error();
     PoseScene scene(world, model.string());
     live = RunFrames(world, scene, kFrames);
@@ -108,14 +108,14 @@ TEST(MovementReplay, ARecordedVideoReplaysToTheSameBodyPartsFrameForFrame) {
   // No pixels: a few hundred bytes per frame, and only the format's own fields.
   const auto bytes = fs::file_size(file);
   EXPECT_LT(bytes / live.size(), 1024u);
-  const auto loaded = LoadMovementRecording(file);
+  const auto loaded = movement::Load(file);
   ASSERT_TRUE(loaded.recording) << loaded.error;
   EXPECT_EQ(loaded.recording->frames.size(), live.size());
 
   for (int pass = 0; pass < 2; ++pass) {  // and the same again: replays are repeatable
     MoveNetSinglePoseSample::bodyJoints.reset();
     World world;
-    world.AddSystem<MovementReplay>(*loaded.recording, false);
+    world.AddSystem<movement::Replay>(*loaded.recording, false);
     PoseScene scene(world, "no-model-needed.tflite");
     const auto replayed = RunFrames(world, scene, kFrames + 30);
     EXPECT_TRUE(scene.driver->replaying());
@@ -132,23 +132,23 @@ TEST(MovementReplay, ARecordedVideoReplaysToTheSameBodyPartsFrameForFrame) {
 // filter: the published knee rises like the hip angle it was made with (the picture's thigh
 // length shrinks with its cosine), on time within the filter's lag.
 TEST(MovementReplay, SyntheticLegRaisesGiveTheirHipAnglesAndTiming) {
-  SynthOptions o;
-  o.exercise = SynthExercise::HipFlexion;
+  synth::Options o;
+  o.exercise = synth::Exercise::HipFlexion;
   o.reps = 2;
   o.holdSeconds = 2;
-  o.side = SynthSide::Alternate;
+  o.side = synth::Side::Alternate;
   o.noise = 0.002;
   o.dropRate = 0.01;
-  const auto rec = SynthesizeMovement(o);
+  const auto rec = synth::Synthesize(o);
   MoveNetSinglePoseSample::bodyJoints.reset();
   World world;
-  world.AddSystem<MovementReplay>(rec, false);
+  world.AddSystem<movement::Replay>(rec, false);
   PoseScene scene(world);
   auto part = [](QVRBodyPart p) { return QVRMoveNetBodyData::BodyPartPosition(p); };
   float restThigh[2] = {0, 0};
   std::vector<double> times;
   std::vector<double> angle[2];
-  const int frames = static_cast<int>(SynthDuration(o) * 60) + 2;
+  const int frames = static_cast<int>(synth::Duration(o) * 60) + 2;
   for (int i = 0; i < frames; ++i) {
     world.Frame(1.0 / 60.0);
     if (!scene.driver->frame) continue;
@@ -162,9 +162,9 @@ TEST(MovementReplay, SyntheticLegRaisesGiveTheirHipAnglesAndTiming) {
       angle[s].push_back(restThigh[s] > 0 ? std::acos(std::clamp(thigh[s] / restThigh[s], -1.0f, 1.0f)) * 180 / M_PI : 0);
   }
   ASSERT_GT(restThigh[0], 0.1f);
-  const auto reps = PlanSynthReps(o);
+  const auto reps = synth::PlanReps(o);
   for (size_t r = 0; r < reps.size(); ++r) {
-    const int side = reps[r].side == SynthSide::Left ? 0 : 1;
+    const int side = reps[r].side == synth::Side::Left ? 0 : 1;
     SCOPED_TRACE("rep " + std::to_string(r));
     double maxHeld = 0, minHeld = 180, crossUp = -1, crossDown = -1;
     for (size_t i = 0; i < times.size(); ++i) {

@@ -9,9 +9,9 @@
 // one, in `jointPlane`); the skeleton overlay draws from it; OnFrame hands it to recorders.
 // Drawing computes nothing that a game reads.
 //
-// Movement recordings: with a MovementReplay in the world the driver opens no camera and loads
+// Movement recordings: with a movement::Replay in the world the driver opens no camera and loads
 // no model; each frame it takes the replayed frames in the model's place (FrameArrived). With a
-// MovementRecorder in the world every result is also written there.
+// movement::Recorder in the world every result is also written there.
 //
 // Coordinates: the view's world corners are (x0, y0) bottom-left and (x2, y2) top-right. The
 // skeleton is drawn at (lerp(x0, x2, x), lerp(y0, y2, 1 - y)), upright over the picture; the
@@ -52,9 +52,11 @@ namespace pp {
 class Camera;
 }
 
-namespace pp::vision {
+namespace pp::vision::movement {
+class Replay;
+}
 
-class MovementReplay;
+namespace pp::vision {
 
 class MoveNetSinglePoseSample : public Behaviour {
  public:
@@ -164,7 +166,7 @@ class MoveNetSinglePoseSample : public Behaviour {
   std::string taskError_;  // written by the worker before Done, read after
   CameraFrameInfo taskFrame_;  // the camera frame the running task infers (frame loop only)
   Connection textureConnection_;
-  MovementReplay* replay_ = nullptr;  // a system of the world: lives as long as it
+  movement::Replay* replay_ = nullptr;  // a system of the world: lives as long as it
   unsigned long long inferences_ = 0;
   unsigned long long dropped_ = 0;
 };

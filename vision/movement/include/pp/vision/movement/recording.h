@@ -19,13 +19,13 @@
 
 #include "pp/vision/pose_frame.h"
 
-namespace pp::vision {
+namespace pp::vision::movement {
 
-inline constexpr const char* kMovementFormatName = "pebble-pals-movement";
-inline constexpr int kMovementFormatVersion = 1;
+inline constexpr const char* kFormatName = "pebble-pals-movement";
+inline constexpr int kFormatVersion = 1;
 /// Longest line a reader accepts. A MoveNet frame is about 700 bytes; a frame with every stream
 /// the format foresees (face mesh included) stays under 16 KiB.
-inline constexpr size_t kMovementMaxLineBytes = 64 * 1024;
+inline constexpr size_t kMaxLineBytes = 64 * 1024;
 
 /// The "movenet" stream of one frame: the model output the driver used on that frame.
 struct MoveNetSample {
@@ -34,30 +34,30 @@ struct MoveNetSample {
   bool operator==(const MoveNetSample&) const = default;
 };
 
-struct MovementFrame {
+struct Frame {
   /// id as recorded; time in seconds from the first frame.
   CameraFrameInfo camera;
   std::optional<MoveNetSample> movenet;  // absent: the driver had no result yet
-  bool operator==(const MovementFrame&) const = default;
+  bool operator==(const Frame&) const = default;
 };
 
-struct MovementHeader {
-  int version = kMovementFormatVersion;
+struct Header {
+  int version = kFormatVersion;
   std::vector<std::string> streams{"movenet"};
   std::string source;   // free text: the camera, file or synthesis that made it
   std::string created;  // ISO 8601 UTC time of the recording; empty for synthetic ones
   std::string model;    // MoveNet model file name, when known
 };
 
-struct MovementRecording {
-  MovementHeader header;
-  std::vector<MovementFrame> frames;
+struct Recording {
+  Header header;
+  std::vector<Frame> frames;
   /// Seconds from the first to the last frame.
   double duration() const { return frames.empty() ? 0.0 : frames.back().camera.time - frames.front().camera.time; }
 };
 
-struct MovementLoadResult {
-  std::optional<MovementRecording> recording;
+struct LoadResult {
+  std::optional<Recording> recording;
   std::string error;  // "NAME:LINE: reason" when refused
 };
 
@@ -65,30 +65,30 @@ struct MovementLoadResult {
 /// or a foreign header, another version, a line cut short, a field of the wrong type or out of
 /// range, times running backwards, or an over-long line. Unknown keys are ignored, so streams
 /// added later do not break version 1 readers.
-MovementLoadResult LoadMovementRecording(const std::filesystem::path& file);
+LoadResult Load(const std::filesystem::path& file);
 /// The same on text in memory; `name` stands for the file in messages.
-MovementLoadResult ParseMovementRecording(std::string_view text, std::string_view name);
+LoadResult Parse(std::string_view text, std::string_view name);
 
 /// One line of the format (no newline).
-std::string FormatMovementHeader(const MovementHeader& header);
+std::string FormatHeader(const Header& header);
 /// `timeMicros`: the frame's time in microseconds from the first frame.
-std::string FormatMovementFrame(const MovementFrame& frame, int64_t timeMicros);
-inline int64_t MovementMicros(double seconds) { return static_cast<int64_t>(seconds * 1e6 + (seconds < 0 ? -0.5 : 0.5)); }
+std::string FormatFrame(const Frame& frame, int64_t timeMicros);
+inline int64_t Micros(double seconds) { return static_cast<int64_t>(seconds * 1e6 + (seconds < 0 ? -0.5 : 0.5)); }
 
 /// Writes a recording line by line into `FILE.part` beside the target, flushing about once a
 /// second of frames, and renames it to the target in Finish (so a file of that name is only
 /// ever a whole recording; a run that dies leaves the readable `.part`).
-class MovementWriter {
+class Writer {
  public:
-  MovementWriter() = default;
-  ~MovementWriter();
-  MovementWriter(const MovementWriter&) = delete;
-  MovementWriter& operator=(const MovementWriter&) = delete;
+  Writer() = default;
+  ~Writer();
+  Writer(const Writer&) = delete;
+  Writer& operator=(const Writer&) = delete;
 
-  bool Open(const std::filesystem::path& file, const MovementHeader& header, std::string* error);
+  bool Open(const std::filesystem::path& file, const Header& header, std::string* error);
   /// Frame times are taken relative to the first frame written; they must not run backwards
   /// (a frame earlier than its predecessor is written at the predecessor's time).
-  void Write(const MovementFrame& frame);
+  void Write(const Frame& frame);
   /// Flushes, syncs and renames into place. False (with the reason) when anything failed.
   bool Finish(std::string* error);
   bool isOpen() const { return file_ != nullptr; }
@@ -105,10 +105,10 @@ class MovementWriter {
   std::string line_;
 };
 
-/// The current UTC time as "2026-12-30T02:36:03Z" (for MovementHeader::created).
-std::string MovementTimestampNow();
+/// The current UTC time as "2026-12-30T02:36:03Z" (for Header::created).
+std::string TimestampNow();
 
 /// Writes a whole recording (frame times as in `recording`, relative to its first frame).
-bool WriteMovementRecording(const std::filesystem::path& file, const MovementRecording& recording, std::string* error);
+bool Save(const std::filesystem::path& file, const Recording& recording, std::string* error);
 
-}  // namespace pp::vision
+}  // namespace pp::vision::movement

@@ -1,22 +1,22 @@
 // Movement recorder: a world system that writes what the pose drivers produce, frame by frame,
 // into a movement recording (`pebble-pals --record-movement FILE`, `pebble-pals-vision
 // keypoints ... --record FILE`). Drivers hand it each camera frame's result; pixels never
-// reach it. The file appears under its name when the recorder finishes (see MovementWriter).
+// reach it. The file appears under its name when the recorder finishes (see Writer).
 #pragma once
 
 #include <filesystem>
 #include <string>
 
 #include "pp/core/world.h"
-#include "pp/vision/movement_recording.h"
+#include "pp/vision/movement/recording.h"
 
-namespace pp::vision {
+namespace pp::vision::movement {
 
-class MovementRecorder : public System {
+class Recorder : public System {
  public:
   /// Opens `FILE.part`; check ok() / error().
-  MovementRecorder(const std::filesystem::path& file, MovementHeader header);
-  ~MovementRecorder() override;
+  Recorder(const std::filesystem::path& file, Header header);
+  ~Recorder() override;
 
   bool ok() const { return writer_.isOpen() || finished_; }
   const std::string& error() const { return error_; }
@@ -28,9 +28,9 @@ class MovementRecorder : public System {
   size_t frames() const { return writer_.framesWritten(); }
 
  private:
-  MovementWriter writer_;
+  Writer writer_;
   std::string error_;
   bool finished_ = false;
 };
 
-}  // namespace pp::vision
+}  // namespace pp::vision::movement

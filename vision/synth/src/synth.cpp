@@ -1,11 +1,11 @@
-#include "pp/vision/movement_synth.h"
+#include "pp/vision/synth/synth.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <stdexcept>
 
-namespace pp::vision {
+namespace pp::vision::synth {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
@@ -154,67 +154,67 @@ KeypointResult Project(const View& v, V3 p, double conf) {
           static_cast<float>(0.5 - v.scale * (p.y - v.centerY) * persp), static_cast<float>(conf)};
 }
 
-double PhaseAngle(const SynthOptions& o, const SynthRep& r, double t) {
-  const double goal = SynthGoalAngle(o);
+double PhaseAngle(const Options& o, const Rep& r, double t) {
+  const double goal = GoalAngle(o);
   if (t < r.start || t >= r.end) return 0.0;
   if (t < r.holdStart) return goal * Ease((t - r.start) / std::max(1e-9, r.holdStart - r.start));
   if (t < r.holdEnd) return goal;
   return goal * (1.0 - Ease((t - r.holdEnd) / std::max(1e-9, r.end - r.holdEnd)));
 }
 
-bool HasSides(SynthExercise e) {
-  return e == SynthExercise::HipFlexion || e == SynthExercise::KneeExtension || e == SynthExercise::ShoulderFlexion;
+bool HasSides(Exercise e) {
+  return e == Exercise::HipFlexion || e == Exercise::KneeExtension || e == Exercise::ShoulderFlexion;
 }
 
 }  // namespace
 
-std::optional<SynthExercise> ParseSynthExercise(std::string_view n) {
-  for (auto e : {SynthExercise::HipFlexion, SynthExercise::KneeExtension, SynthExercise::ShoulderFlexion,
-                 SynthExercise::NeckExtension, SynthExercise::SpineExtension})
-    if (n == SynthExerciseName(e)) return e;
+std::optional<Exercise> ParseExercise(std::string_view n) {
+  for (auto e : {Exercise::HipFlexion, Exercise::KneeExtension, Exercise::ShoulderFlexion,
+                 Exercise::NeckExtension, Exercise::SpineExtension})
+    if (n == ExerciseName(e)) return e;
   return std::nullopt;
 }
 
-const char* SynthExerciseName(SynthExercise e) {
+const char* ExerciseName(Exercise e) {
   switch (e) {
-    case SynthExercise::HipFlexion: return "hip-flexion";
-    case SynthExercise::KneeExtension: return "knee-extension";
-    case SynthExercise::ShoulderFlexion: return "shoulder-flexion";
-    case SynthExercise::NeckExtension: return "neck-extension";
-    case SynthExercise::SpineExtension: return "spine-extension";
+    case Exercise::HipFlexion: return "hip-flexion";
+    case Exercise::KneeExtension: return "knee-extension";
+    case Exercise::ShoulderFlexion: return "shoulder-flexion";
+    case Exercise::NeckExtension: return "neck-extension";
+    case Exercise::SpineExtension: return "spine-extension";
   }
   return "?";
 }
 
-std::optional<SynthSide> ParseSynthSide(std::string_view n) {
-  for (auto s : {SynthSide::Left, SynthSide::Right, SynthSide::Alternate, SynthSide::Both})
-    if (n == SynthSideName(s)) return s;
+std::optional<Side> ParseSide(std::string_view n) {
+  for (auto s : {Side::Left, Side::Right, Side::Alternate, Side::Both})
+    if (n == SideName(s)) return s;
   return std::nullopt;
 }
 
-const char* SynthSideName(SynthSide s) {
+const char* SideName(Side s) {
   switch (s) {
-    case SynthSide::Left: return "left";
-    case SynthSide::Right: return "right";
-    case SynthSide::Alternate: return "alternate";
-    case SynthSide::Both: return "both";
+    case Side::Left: return "left";
+    case Side::Right: return "right";
+    case Side::Alternate: return "alternate";
+    case Side::Both: return "both";
   }
   return "?";
 }
 
-double SynthGoalAngle(const SynthOptions& o) {
+double GoalAngle(const Options& o) {
   if (o.angle) return *o.angle;
   switch (o.exercise) {
-    case SynthExercise::HipFlexion: return 90;
-    case SynthExercise::KneeExtension: return 70;
-    case SynthExercise::ShoulderFlexion: return 150;
-    case SynthExercise::NeckExtension: return 40;
-    case SynthExercise::SpineExtension: return 40;
+    case Exercise::HipFlexion: return 90;
+    case Exercise::KneeExtension: return 70;
+    case Exercise::ShoulderFlexion: return 150;
+    case Exercise::NeckExtension: return 40;
+    case Exercise::SpineExtension: return 40;
   }
   return 0;
 }
 
-std::string CheckSynthOptions(const SynthOptions& o) {
+std::string CheckOptions(const Options& o) {
   auto finite = [](double v) { return std::isfinite(v); };
   if (o.reps < 0 || o.reps > 100000) return "--reps must be between 0 and 100000";
   if (!finite(o.holdSeconds) || o.holdSeconds < 0 || o.holdSeconds > 3600) return "--hold must be 0..3600 seconds";
@@ -222,25 +222,25 @@ std::string CheckSynthOptions(const SynthOptions& o) {
   if (!finite(o.dropRate) || o.dropRate < 0 || o.dropRate > 1) return "--drop-rate must be 0..1";
   if (!finite(o.seconds) || o.seconds < 0 || o.seconds > 24 * 3600) return "--seconds must be 0..86400";
   if (!finite(o.fps) || o.fps < 1 || o.fps > 240) return "--fps must be 1..240";
-  const double goal = SynthGoalAngle(o);
-  const double maxAngle = o.exercise == SynthExercise::ShoulderFlexion ? 180 : o.exercise == SynthExercise::HipFlexion ? 130 : 90;
+  const double goal = GoalAngle(o);
+  const double maxAngle = o.exercise == Exercise::ShoulderFlexion ? 180 : o.exercise == Exercise::HipFlexion ? 130 : 90;
   if (!finite(goal) || goal < 0 || goal > maxAngle) return "--angle must be 0.." + std::to_string(static_cast<int>(maxAngle)) + " degrees for this exercise";
   for (double s : {o.leadInSeconds, o.riseSeconds, o.lowerSeconds, o.restSeconds})
     if (!finite(s) || s < 0 || s > 3600) return "phase lengths must be 0..3600 seconds";
   if (o.cameraWidth < 1 || o.cameraHeight < 1 || o.cameraWidth > 65535 || o.cameraHeight > 65535)
     return "camera size must be 1..65535 pixels";
-  if (SynthDuration(o) > 24 * 3600) return "the recording would be longer than a day";
+  if (Duration(o) > 24 * 3600) return "the recording would be longer than a day";
   return {};
 }
 
-std::vector<SynthRep> PlanSynthReps(const SynthOptions& o) {
-  std::vector<SynthRep> reps;
+std::vector<Rep> PlanReps(const Options& o) {
+  std::vector<Rep> reps;
   double t = o.leadInSeconds;
   for (int i = 0; i < o.reps; ++i) {
-    SynthSide side = o.side;
-    if (!HasSides(o.exercise)) side = SynthSide::Both;
-    if (side == SynthSide::Alternate) side = i % 2 == 0 ? SynthSide::Left : SynthSide::Right;
-    SynthRep r{side, t, t + o.riseSeconds, t + o.riseSeconds + o.holdSeconds,
+    Side side = o.side;
+    if (!HasSides(o.exercise)) side = Side::Both;
+    if (side == Side::Alternate) side = i % 2 == 0 ? Side::Left : Side::Right;
+    Rep r{side, t, t + o.riseSeconds, t + o.riseSeconds + o.holdSeconds,
                t + o.riseSeconds + o.holdSeconds + o.lowerSeconds};
     reps.push_back(r);
     t = r.end + o.restSeconds;
@@ -248,41 +248,41 @@ std::vector<SynthRep> PlanSynthReps(const SynthOptions& o) {
   return reps;
 }
 
-double SynthDuration(const SynthOptions& o) {
+double Duration(const Options& o) {
   if (o.seconds > 0) return o.seconds;
   const double rep = o.riseSeconds + o.holdSeconds + o.lowerSeconds + o.restSeconds;
   return o.leadInSeconds + o.reps * rep + 1.0;
 }
 
-double SynthAngleAt(const SynthOptions& o, double t, SynthSide limb) {
+double AngleAt(const Options& o, double t, Side limb) {
   const double rep = o.riseSeconds + o.holdSeconds + o.lowerSeconds + o.restSeconds;
   if (t < o.leadInSeconds || rep <= 0) return 0.0;
   const auto i = static_cast<int>((t - o.leadInSeconds) / rep);
   if (i < 0 || i >= o.reps) return 0.0;
-  SynthSide side = o.side;
-  if (!HasSides(o.exercise)) side = SynthSide::Both;
-  if (side == SynthSide::Alternate) side = i % 2 == 0 ? SynthSide::Left : SynthSide::Right;
-  if (side != SynthSide::Both && side != limb) return 0.0;
+  Side side = o.side;
+  if (!HasSides(o.exercise)) side = Side::Both;
+  if (side == Side::Alternate) side = i % 2 == 0 ? Side::Left : Side::Right;
+  if (side != Side::Both && side != limb) return 0.0;
   const double start = o.leadInSeconds + i * rep;
-  const SynthRep r{side, start, start + o.riseSeconds, start + o.riseSeconds + o.holdSeconds,
+  const Rep r{side, start, start + o.riseSeconds, start + o.riseSeconds + o.holdSeconds,
                    start + o.riseSeconds + o.holdSeconds + o.lowerSeconds};
   return PhaseAngle(o, r, t);
 }
 
-MovementRecording SynthesizeMovement(const SynthOptions& o) {
-  if (const std::string why = CheckSynthOptions(o); !why.empty()) throw std::invalid_argument(why);
-  MovementRecording rec;
+movement::Recording Synthesize(const Options& o) {
+  if (const std::string why = CheckOptions(o); !why.empty()) throw std::invalid_argument(why);
+  movement::Recording rec;
   rec.header.streams = {"movenet"};
   char desc[256];
   std::snprintf(desc, sizeof desc, "synthetic %s: reps %d, hold %g s, side %s, angle %g, noise %g, drop rate %g, seed %llu",
-                SynthExerciseName(o.exercise), o.reps, o.holdSeconds, SynthSideName(o.side), SynthGoalAngle(o),
+                ExerciseName(o.exercise), o.reps, o.holdSeconds, SideName(o.side), GoalAngle(o),
                 o.noise, o.dropRate, static_cast<unsigned long long>(o.seed));
   rec.header.source = desc;
 
-  const bool seated = o.exercise == SynthExercise::KneeExtension;
+  const bool seated = o.exercise == Exercise::KneeExtension;
   const View view = seated ? View{0.22, 0.55, 0.95, 2.4} : View{0.0, 0.65, 0.66, 2.4};
   const Body rest = seated ? Seated() : Standing();
-  const auto count = static_cast<size_t>(std::floor(SynthDuration(o) * o.fps + 1e-9)) + 1;
+  const auto count = static_cast<size_t>(std::floor(Duration(o) * o.fps + 1e-9)) + 1;
   rec.frames.reserve(count);
   Rng rng{o.seed * 0x2545F4914F6CDD1DULL + 0x1234567ULL};
   // Each keypoint's score drifts slowly, at its own rate and phase.
@@ -294,9 +294,9 @@ MovementRecording SynthesizeMovement(const SynthOptions& o) {
   for (size_t i = 0; i < count; ++i) {
     const double t = static_cast<double>(i) / o.fps;
     Body b = rest;
-    const double left = SynthAngleAt(o, t, SynthSide::Left), right = SynthAngleAt(o, t, SynthSide::Right);
+    const double left = AngleAt(o, t, Side::Left), right = AngleAt(o, t, Side::Right);
     switch (o.exercise) {
-      case SynthExercise::HipFlexion: {
+      case Exercise::HipFlexion: {
         LiftKnee(b, true, left);
         LiftKnee(b, false, right);
         // The body leans a little over the standing leg.
@@ -304,24 +304,24 @@ MovementRecording SynthesizeMovement(const SynthOptions& o) {
         for (auto& p : b.p) p.x += shift;
         break;
       }
-      case SynthExercise::KneeExtension:
+      case Exercise::KneeExtension:
         ExtendKnee(b, true, left);
         ExtendKnee(b, false, right);
         break;
-      case SynthExercise::ShoulderFlexion:
+      case Exercise::ShoulderFlexion:
         RaiseArm(b, true, left);
         RaiseArm(b, false, right);
         break;
-      case SynthExercise::NeckExtension: {
+      case Exercise::NeckExtension: {
         const V3 pivot{0, 1.03, -0.01};
         for (size_t k : {NOSE, LEYE, REYE, LEAR, REAR}) b.p[k] = TipForward(b.p[k], pivot, -left);
         b.conf[LEYE] -= 0.002 * left;
         b.conf[REYE] -= 0.002 * left;
         break;
       }
-      case SynthExercise::SpineExtension: {
+      case Exercise::SpineExtension: {
         // At rest the upper body slumps forward by the goal angle; lifting it straightens it.
-        const double lean = SynthGoalAngle(o) - left;
+        const double lean = GoalAngle(o) - left;
         const V3 pivot{0, 0.62, 0};
         for (size_t k = NOSE; k <= RWRI; ++k) b.p[k] = TipForward(b.p[k], pivot, lean);
         break;
@@ -329,13 +329,13 @@ MovementRecording SynthesizeMovement(const SynthOptions& o) {
     }
     // A child never stands quite still.
     const double swayX = 0.006 * std::sin(2 * kPi * 0.23 * t), swayY = 0.003 * std::sin(2 * kPi * 0.31 * t + 1.0);
-    MovementFrame f;
+    movement::Frame f;
     f.camera.id = i + 1;
     f.camera.time = t;
     f.camera.width = o.cameraWidth;
     f.camera.height = o.cameraHeight;
     f.camera.mirrorHorizontal = true;  // a front camera, shown like a mirror
-    MoveNetSample s;
+    movement::MoveNetSample s;
     s.sourceFrameId = f.camera.id;
     const bool frameMissed = o.dropRate > 0 && rng.Uniform() < o.dropRate * 0.2;
     for (size_t k = 0; k < 17; ++k) {
@@ -357,4 +357,4 @@ MovementRecording SynthesizeMovement(const SynthOptions& o) {
   return rec;
 }
 
-}  // namespace pp::vision
+}  // namespace pp::vision::synth

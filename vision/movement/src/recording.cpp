@@ -1,4 +1,4 @@
-#include "pp/vision/movement_recording.h"
+#include "pp/vision/movement/recording.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -11,7 +11,7 @@
 #include <nlohmann/json.hpp>
 #include <system_error>
 
-namespace pp::vision {
+namespace pp::vision::movement {
 namespace {
 
 // Model outputs are 32-bit floats: a JSON type whose numbers are floats parses them with
@@ -64,15 +64,15 @@ bool NeedBool(const J& obj, const char* key, const char* what) {
   return v.template get<bool>();
 }
 
-MovementHeader ParseHeader(const nlohmann::json& j) {
-  MovementHeader h;
-  if (!j.is_object() || !j.contains("format") || j["format"] != kMovementFormatName)
-    throw FieldError{std::string("not a movement recording (the first line is no \"") + kMovementFormatName +
+Header ParseHeader(const nlohmann::json& j) {
+  Header h;
+  if (!j.is_object() || !j.contains("format") || j["format"] != kFormatName)
+    throw FieldError{std::string("not a movement recording (the first line is no \"") + kFormatName +
                      "\" header)"};
   const int64_t version = NeedInt(j, "version", "version", INT32_MIN, INT32_MAX);
-  if (version != kMovementFormatVersion)
+  if (version != kFormatVersion)
     throw FieldError{"version " + std::to_string(version) + " is not supported (this program reads version " +
-                     std::to_string(kMovementFormatVersion) + ")"};
+                     std::to_string(kFormatVersion) + ")"};
   h.version = static_cast<int>(version);
   h.streams.clear();
   const auto& streams = Need(j, "streams", "streams");
@@ -92,9 +92,9 @@ MovementHeader ParseHeader(const nlohmann::json& j) {
   return h;
 }
 
-MovementFrame ParseFrame(const FloatJson& j, int64_t& micros) {
+Frame ParseFrame(const FloatJson& j, int64_t& micros) {
   if (!j.is_object()) throw FieldError{"a frame must be a JSON object"};
-  MovementFrame f;
+  Frame f;
   f.camera.id = static_cast<uint64_t>(NeedInt(j, "f", "f", 1, INT64_MAX));
   micros = NeedInt(j, "t", "t", 0, INT64_MAX / 2);
   f.camera.time = static_cast<double>(micros) * 1e-6;
@@ -135,9 +135,9 @@ MovementFrame ParseFrame(const FloatJson& j, int64_t& micros) {
 
 }  // namespace
 
-MovementLoadResult ParseMovementRecording(std::string_view text, std::string_view name) {
-  MovementLoadResult out;
-  MovementRecording rec;
+LoadResult Parse(std::string_view text, std::string_view name) {
+  LoadResult out;
+  Recording rec;
   size_t lineNo = 0;
   size_t pos = 0;
   bool haveHeader = false;
@@ -149,8 +149,8 @@ MovementLoadResult ParseMovementRecording(std::string_view text, std::string_vie
     std::string_view line = text.substr(pos, (complete ? nl : text.size()) - pos);
     pos = complete ? nl + 1 : text.size();
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (line.size() > kMovementMaxLineBytes) {
-      out.error = Where(name, lineNo) + "line longer than " + std::to_string(kMovementMaxLineBytes / 1024) +
+    if (line.size() > kMaxLineBytes) {
+      out.error = Where(name, lineNo) + "line longer than " + std::to_string(kMaxLineBytes / 1024) +
                   " KiB (not a movement recording)";
       return out;
     }
@@ -161,7 +161,7 @@ MovementLoadResult ParseMovementRecording(std::string_view text, std::string_vie
         try {
           j = nlohmann::json::parse(line);
         } catch (const nlohmann::json::parse_error&) {
-          throw FieldError{std::string("not a movement recording (the first line is no \"") + kMovementFormatName +
+          throw FieldError{std::string("not a movement recording (the first line is no \"") + kFormatName +
                            "\" header)"};
         }
         rec.header = ParseHeader(j);
@@ -178,7 +178,7 @@ MovementLoadResult ParseMovementRecording(std::string_view text, std::string_vie
         throw FieldError{"a number is out of range"};
       }
       int64_t micros = 0;
-      MovementFrame f = ParseFrame(j, micros);
+      Frame f = ParseFrame(j, micros);
       if (micros < lastMicros) throw FieldError{"time runs backwards ('t' " + std::to_string(micros) + " after " +
                                                 std::to_string(lastMicros) + ")"};
       lastMicros = micros;
@@ -199,8 +199,8 @@ MovementLoadResult ParseMovementRecording(std::string_view text, std::string_vie
   return out;
 }
 
-MovementLoadResult LoadMovementRecording(const std::filesystem::path& file) {
-  MovementLoadResult out;
+LoadResult Load(const std::filesystem::path& file) {
+  LoadResult out;
   std::error_code ec;
   if (std::filesystem::is_directory(file, ec)) {
     out.error = file.string() + ": is a folder, not a movement recording";
@@ -216,12 +216,12 @@ MovementLoadResult LoadMovementRecording(const std::filesystem::path& file) {
     out.error = file.string() + ": read error";
     return out;
   }
-  return ParseMovementRecording(text, file.string());
+  return Parse(text, file.string());
 }
 
-std::string FormatMovementHeader(const MovementHeader& h) {
+std::string FormatHeader(const Header& h) {
   nlohmann::ordered_json j;
-  j["format"] = kMovementFormatName;
+  j["format"] = kFormatName;
   j["version"] = h.version;
   j["streams"] = h.streams;
   if (!h.source.empty()) j["source"] = h.source;
@@ -232,7 +232,7 @@ std::string FormatMovementHeader(const MovementHeader& h) {
   return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-std::string FormatMovementFrame(const MovementFrame& f, int64_t timeMicros) {
+std::string FormatFrame(const Frame& f, int64_t timeMicros) {
   std::string s;
   s.reserve(720);
   s += "{\"f\":";
@@ -266,14 +266,14 @@ std::string FormatMovementFrame(const MovementFrame& f, int64_t timeMicros) {
   return s;
 }
 
-MovementWriter::~MovementWriter() {
+Writer::~Writer() {
   if (file_) {
     std::string ignored;
     Finish(&ignored);
   }
 }
 
-bool MovementWriter::Open(const std::filesystem::path& file, const MovementHeader& header, std::string* error) {
+bool Writer::Open(const std::filesystem::path& file, const Header& header, std::string* error) {
   if (file_) {
     if (error) *error = "a recording is already open";
     return false;
@@ -290,18 +290,18 @@ bool MovementWriter::Open(const std::filesystem::path& file, const MovementHeade
   frames_ = 0;
   failed_ = false;
   lastMicros_ = lastFlushMicros_ = 0;
-  const std::string h = FormatMovementHeader(header) + "\n";
+  const std::string h = FormatHeader(header) + "\n";
   if (std::fwrite(h.data(), 1, h.size(), file_) != h.size()) failed_ = true;
   return true;
 }
 
-void MovementWriter::Write(const MovementFrame& frame) {
+void Writer::Write(const Frame& frame) {
   if (!file_) return;
   if (!start_) start_ = frame.camera.time;
-  int64_t micros = MovementMicros(frame.camera.time - *start_);
+  int64_t micros = Micros(frame.camera.time - *start_);
   if (micros < lastMicros_) micros = lastMicros_;
   lastMicros_ = micros;
-  line_ = FormatMovementFrame(frame, micros);
+  line_ = FormatFrame(frame, micros);
   line_ += '\n';
   if (std::fwrite(line_.data(), 1, line_.size(), file_) != line_.size()) failed_ = true;
   ++frames_;
@@ -311,7 +311,7 @@ void MovementWriter::Write(const MovementFrame& frame) {
   }
 }
 
-bool MovementWriter::Finish(std::string* error) {
+bool Writer::Finish(std::string* error) {
   if (!file_) {
     if (error) *error = "no recording is open";
     return false;
@@ -340,7 +340,7 @@ bool MovementWriter::Finish(std::string* error) {
   return true;
 }
 
-std::string MovementTimestampNow() {
+std::string TimestampNow() {
   const std::time_t now = std::time(nullptr);
   std::tm utc{};
   gmtime_r(&now, &utc);
@@ -349,11 +349,11 @@ std::string MovementTimestampNow() {
   return buf;
 }
 
-bool WriteMovementRecording(const std::filesystem::path& file, const MovementRecording& recording, std::string* error) {
-  MovementWriter w;
+bool Save(const std::filesystem::path& file, const Recording& recording, std::string* error) {
+  Writer w;
   if (!w.Open(file, recording.header, error)) return false;
   for (const auto& f : recording.frames) w.Write(f);
   return w.Finish(error);
 }
 
-}  // namespace pp::vision
+}  // namespace pp::vision::movement

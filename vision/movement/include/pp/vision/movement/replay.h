@@ -14,13 +14,13 @@
 #include <vector>
 
 #include "pp/core/world.h"
-#include "pp/vision/movement_recording.h"
+#include "pp/vision/movement/recording.h"
 
-namespace pp::vision {
+namespace pp::vision::movement {
 
-class MovementReplay : public System {
+class Replay : public System {
  public:
-  MovementReplay(MovementRecording recording, bool loop);
+  Replay(Recording recording, bool loop);
 
   void OnFrameStart(World& world) override;
   /// Advances to `now` (seconds of the unscaled clock): what falls due becomes `due()`.
@@ -28,10 +28,10 @@ class MovementReplay : public System {
 
   /// The frames that fell due at this frame's start, renumbered and timed on this run's clock
   /// (camera.time in seconds of the unscaled clock). Valid until the next frame start.
-  std::span<const MovementFrame> due() const { return due_; }
+  std::span<const Frame> due() const { return due_; }
   /// Not looping, and every frame has been handed out.
   bool finished() const;
-  const MovementRecording& recording() const { return recording_; }
+  const Recording& recording() const { return recording_; }
   bool loop() const { return loop_; }
   /// Completed passes through the recording.
   int loops() const { return loops_; }
@@ -39,7 +39,7 @@ class MovementReplay : public System {
   uint64_t framesPlayed() const { return played_; }
 
  private:
-  MovementRecording recording_;
+  Recording recording_;
   std::vector<int64_t> micros_;  // each frame's offset from the first, microseconds
   int64_t period_ = 0;           // one pass, including one frame interval, microseconds
   bool loop_;
@@ -49,7 +49,7 @@ class MovementReplay : public System {
   int loops_ = 0;
   uint64_t played_ = 0;
   uint64_t idBase_ = 0;  // ids of earlier passes
-  std::vector<MovementFrame> due_;
+  std::vector<Frame> due_;
 };
 
-}  // namespace pp::vision
+}  // namespace pp::vision::movement

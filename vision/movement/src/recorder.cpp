@@ -1,29 +1,29 @@
-#include "pp/vision/movement_recorder.h"
+#include "pp/vision/movement/recorder.h"
 
 #include "pp/core/log.h"
 
-namespace pp::vision {
+namespace pp::vision::movement {
 
-MovementRecorder::MovementRecorder(const std::filesystem::path& file, MovementHeader header) {
+Recorder::Recorder(const std::filesystem::path& file, Header header) {
   writer_.Open(file, header, &error_);
 }
 
-MovementRecorder::~MovementRecorder() {
+Recorder::~Recorder() {
   if (writer_.isOpen() && !Finish()) log::Error("movement recording: ", error_);
 }
 
-void MovementRecorder::Add(const MoveNetFrame& frame) {
-  MovementFrame f;
+void Recorder::Add(const MoveNetFrame& frame) {
+  Frame f;
   f.camera = frame.camera;
   f.movenet = MoveNetSample{frame.sourceFrameId, frame.keypoints};
   writer_.Write(f);
 }
 
-bool MovementRecorder::Finish() {
+bool Recorder::Finish() {
   if (finished_) return error_.empty();
   finished_ = true;
   if (!writer_.isOpen()) return false;
   return writer_.Finish(&error_);
 }
 
-}  // namespace pp::vision
+}  // namespace pp::vision::movement

@@ -19,24 +19,24 @@
 #include <string_view>
 #include <vector>
 
-#include "pp/vision/movement_recording.h"
+#include "pp/vision/movement/recording.h"
 
-namespace pp::vision {
+namespace pp::vision::synth {
 
-enum class SynthExercise {
+enum class Exercise {
   HipFlexion,       // standing, facing the camera: one knee lifted forward to the hip angle
   KneeExtension,    // seated, side view: one shin swung forward from hanging to the knee angle
   ShoulderFlexion,  // standing, facing the camera: arms raised forward to the shoulder angle
   NeckExtension,    // standing, facing the camera: head tilted back by the angle
   SpineExtension,   // standing, facing the camera: upper body lifted from a forward slump by the angle
 };
-enum class SynthSide { Left, Right, Alternate, Both };
+enum class Side { Left, Right, Alternate, Both };
 
-struct SynthOptions {
-  SynthExercise exercise = SynthExercise::HipFlexion;
+struct Options {
+  Exercise exercise = Exercise::HipFlexion;
   int reps = 5;
   double holdSeconds = 2.0;
-  SynthSide side = SynthSide::Alternate;  // Neck and spine exercises have no side
+  Side side = Side::Alternate;  // Neck and spine exercises have no side
   /// Degrees the moving joint reaches; nullopt: the exercise's usual goal (hip 90, knee 70,
   /// shoulder 150, neck 40, spine 40).
   std::optional<double> angle;
@@ -54,29 +54,29 @@ struct SynthOptions {
 };
 
 /// One repetition's schedule, seconds from the recording's start.
-struct SynthRep {
-  SynthSide side;  // Left, Right or Both
+struct Rep {
+  Side side;  // Left, Right or Both
   double start, holdStart, holdEnd, end;
 };
 
 /// "hip-flexion", "knee-extension", "shoulder-flexion", "neck-extension", "spine-extension".
-std::optional<SynthExercise> ParseSynthExercise(std::string_view name);
-const char* SynthExerciseName(SynthExercise e);
+std::optional<Exercise> ParseExercise(std::string_view name);
+const char* ExerciseName(Exercise e);
 /// "left", "right", "alternate", "both".
-std::optional<SynthSide> ParseSynthSide(std::string_view name);
-const char* SynthSideName(SynthSide s);
+std::optional<Side> ParseSide(std::string_view name);
+const char* SideName(Side s);
 /// Empty when the options are usable; else what is wrong with them.
-std::string CheckSynthOptions(const SynthOptions& options);
+std::string CheckOptions(const Options& options);
 
-double SynthGoalAngle(const SynthOptions& options);
-std::vector<SynthRep> PlanSynthReps(const SynthOptions& options);
+double GoalAngle(const Options& options);
+std::vector<Rep> PlanReps(const Options& options);
 /// Length of the recording in seconds.
-double SynthDuration(const SynthOptions& options);
+double Duration(const Options& options);
 /// The true joint angle (degrees) of the `limb` side (Left or Right) at time `t`.
-double SynthAngleAt(const SynthOptions& options, double t, SynthSide limb);
+double AngleAt(const Options& options, double t, Side limb);
 
 /// The recording (frames at 1/fps from t = 0, camera ids from 1). Options must pass
-/// CheckSynthOptions (throws std::invalid_argument otherwise).
-MovementRecording SynthesizeMovement(const SynthOptions& options);
+/// CheckOptions (throws std::invalid_argument otherwise).
+movement::Recording Synthesize(const Options& options);
 
-}  // namespace pp::vision
+}  // namespace pp::vision::synth

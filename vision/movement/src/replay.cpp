@@ -1,14 +1,14 @@
-#include "pp/vision/movement_replay.h"
+#include "pp/vision/movement/replay.h"
 
 #include <algorithm>
 
-namespace pp::vision {
+namespace pp::vision::movement {
 
-MovementReplay::MovementReplay(MovementRecording recording, bool loop) : recording_(std::move(recording)), loop_(loop) {
+Replay::Replay(Recording recording, bool loop) : recording_(std::move(recording)), loop_(loop) {
   const auto& frames = recording_.frames;
   micros_.reserve(frames.size());
   const double t0 = frames.empty() ? 0.0 : frames.front().camera.time;
-  for (const auto& f : frames) micros_.push_back(MovementMicros(f.camera.time - t0));
+  for (const auto& f : frames) micros_.push_back(Micros(f.camera.time - t0));
   if (!frames.empty()) {
     const int64_t last = micros_.back();
     // One more frame interval (the mean one; 1/30 s for a single frame) before the next pass.
@@ -18,11 +18,11 @@ MovementReplay::MovementReplay(MovementRecording recording, bool loop) : recordi
   }
 }
 
-void MovementReplay::OnFrameStart(World& world) { AdvanceTo(world.time().unscaledTime()); }
+void Replay::OnFrameStart(World& world) { AdvanceTo(world.time().unscaledTime()); }
 
-bool MovementReplay::finished() const { return !loop_ && next_ >= recording_.frames.size(); }
+bool Replay::finished() const { return !loop_ && next_ >= recording_.frames.size(); }
 
-void MovementReplay::AdvanceTo(double now) {
+void Replay::AdvanceTo(double now) {
   due_.clear();
   const auto& frames = recording_.frames;
   if (frames.empty()) return;
@@ -32,7 +32,7 @@ void MovementReplay::AdvanceTo(double now) {
   }
   // Half a millisecond of grace: recorded times are whole microseconds, the engine clock is a
   // sum of frame times.
-  auto elapsed = [&] { return MovementMicros(now - start_) + 500; };
+  auto elapsed = [&] { return Micros(now - start_) + 500; };
   for (;;) {
     if (next_ >= frames.size()) {
       if (!loop_) return;
@@ -42,7 +42,7 @@ void MovementReplay::AdvanceTo(double now) {
       next_ = 0;
     }
     if (micros_[next_] > elapsed()) return;
-    MovementFrame f = frames[next_];
+    Frame f = frames[next_];
     f.camera.id += idBase_;
     if (f.movenet) f.movenet->sourceFrameId += idBase_;
     f.camera.time = start_ + static_cast<double>(micros_[next_]) * 1e-6;
@@ -52,4 +52,4 @@ void MovementReplay::AdvanceTo(double now) {
   }
 }
 
-}  // namespace pp::vision
+}  // namespace pp::vision::movement

@@ -6,16 +6,16 @@
 #include <fstream>
 #include <sstream>
 
-#include "pp/vision/movement_recording.h"
-#include "pp/vision/movement_replay.h"
+#include "pp/vision/movement/recording.h"
+#include "pp/vision/movement/replay.h"
 
-namespace pp::vision {
+namespace pp::vision::movement {
 namespace {
 
 namespace fs = std::filesystem;
 
-MovementFrame Frame(uint64_t id, double t, float seed) {
-  MovementFrame f;
+Frame MakeFrame(uint64_t id, double t, float seed) {
+  Frame f;
   f.camera = {id, t, 1280, 720, 90, true, false};
   MoveNetSample s;
   s.sourceFrameId = id > 1 ? id - 1 : id;
@@ -25,9 +25,9 @@ MovementFrame Frame(uint64_t id, double t, float seed) {
   return f;
 }
 
-std::string Text(const MovementRecording& rec) {
-  std::string s = FormatMovementHeader(rec.header) + "\n";
-  for (const auto& f : rec.frames) s += FormatMovementFrame(f, MovementMicros(f.camera.time)) + "\n";
+std::string Text(const Recording& rec) {
+  std::string s = FormatHeader(rec.header) + "\n";
+  for (const auto& f : rec.frames) s += FormatFrame(f, Micros(f.camera.time)) + "\n";
   return s;
 }
 
@@ -46,13 +46,13 @@ std::string FrameLine(int f, long t, const std::string& kp = Kp(51), const std::
 // Every number comes back bit for bit, and lines from later versions of the same format
 // (streams this reader does not know, extra header fields) still load.
 TEST(MovementFormat, RoundTripsExactlyAndSkipsUnknownStreams) {
-  MovementRecording rec;
+  Recording rec;
   rec.header.source = "camera \"Integrated\" \xc3\xa9";
   rec.header.model = "movenet_single_pose_lightning_ptq.tflite";
-  rec.frames = {Frame(1, 0.0, 0.123456789f), Frame(2, 0.033333, 1e-7f), Frame(3, 0.066667, 0.7f)};
+  rec.frames = {MakeFrame(1, 0.0, 0.123456789f), MakeFrame(2, 0.033333, 1e-7f), MakeFrame(3, 0.066667, 0.7f)};
   rec.frames[1].movenet.reset();  // no result yet on that frame
   rec.frames[1].camera.time = 0.033333;
-  const auto loaded = ParseMovementRecording(Text(rec), "rec.jsonl");
+  const auto loaded = Parse(Text(rec), "rec.jsonl");
   ASSERT_TRUE(loaded.recording) << loaded.error;
   EXPECT_EQ(loaded.recording->header.source, rec.header.source);
   EXPECT_EQ(loaded.recording->header.model, rec.header.model);
@@ -75,7 +75,7 @@ TEST(MovementFormat, RoundTripsExactlyAndSkipsUnknownStreams) {
                             "\n" +
                             FrameLine(1, 0).substr(0, FrameLine(1, 0).size() - 1) +
                             R"(,"blazepose":{"src":1,"det":{"score":0.9},"lm":[0.1,0.2,0.3,0.9,0.99]},"face":{"lm":[]}})" + "\n";
-  const auto ahead = ParseMovementRecording(later, "later.jsonl");
+  const auto ahead = Parse(later, "later.jsonl");
   ASSERT_TRUE(ahead.recording) << ahead.error;
   EXPECT_EQ(ahead.recording->header.streams.size(), 3u);
   EXPECT_EQ(ahead.recording->frames.size(), 1u);
@@ -107,15 +107,15 @@ TEST(MovementFormat, BadFilesAreRefusedWithTheirLine) {
       {good + Line(R"({"f":2,"t":40000,"cam":{"w":1,"h":1,"rot":0,"mh":true,"mv":false},"movenet":{"src":9,"kp":[]}})"),
        "r:3: 'movenet.src' is later than the frame"},
       {good + Line("[1,2,3]"), "r:3: a frame must be a JSON object"},
-      {good + Line(std::string(kMovementMaxLineBytes + 1, ' ') + "{}"), "r:3: line longer than"},
+      {good + Line(std::string(kMaxLineBytes + 1, ' ') + "{}"), "r:3: line longer than"},
   };
   for (const auto& c : cases) {
-    const auto r = ParseMovementRecording(c.text, "r");
+    const auto r = Parse(c.text, "r");
     EXPECT_FALSE(r.recording) << c.expected;
     EXPECT_EQ(r.error.rfind(c.expected, 0), 0u) << "got: " << r.error;
   }
-  EXPECT_TRUE(ParseMovementRecording(good, "r").recording);
-  EXPECT_TRUE(ParseMovementRecording(good + FrameLine(2, 40000), "r").recording) << "a last line without newline";
+  EXPECT_TRUE(Parse(good, "r").recording);
+  EXPECT_TRUE(Parse(good + FrameLine(2, 40000), "r").recording) << "a last line without newline";
 }
 
 TEST(MovementFormat, WriterAppearsUnderItsNameOnlyWhenFinished) {
@@ -123,19 +123,19 @@ TEST(MovementFormat, WriterAppearsUnderItsNameOnlyWhenFinished) {
   fs::create_directories(dir);
   const fs::path file = dir / "take.jsonl";
   { std::ofstream(file) << "older recording\n"; }
-  MovementWriter w;
-  MovementHeader h;
+  Writer w;
+  Header h;
   h.source = "test";
   std::string error;
   ASSERT_TRUE(w.Open(file, h, &error)) << error;
-  for (int i = 0; i < 90; ++i) w.Write(Frame(static_cast<uint64_t>(i + 1), 100.0 + i / 30.0, 0.5f));
+  for (int i = 0; i < 90; ++i) w.Write(MakeFrame(static_cast<uint64_t>(i + 1), 100.0 + i / 30.0, 0.5f));
   std::ifstream before(file);
   std::string first;
   std::getline(before, first);
   EXPECT_EQ(first, "older recording");  // untouched while the new one is written
   ASSERT_TRUE(w.Finish(&error)) << error;
   EXPECT_FALSE(fs::exists(dir / "take.jsonl.part"));
-  const auto loaded = LoadMovementRecording(file);
+  const auto loaded = Load(file);
   ASSERT_TRUE(loaded.recording) << loaded.error;
   ASSERT_EQ(loaded.recording->frames.size(), 90u);
   EXPECT_EQ(loaded.recording->frames[0].camera.time, 0.0);  // times from the first frame
@@ -143,9 +143,9 @@ TEST(MovementFormat, WriterAppearsUnderItsNameOnlyWhenFinished) {
   // Nothing that could hold a picture: a MoveNet frame is a few hundred bytes.
   EXPECT_LT(fs::file_size(file) / 90, 1024u);
 
-  EXPECT_FALSE(LoadMovementRecording(dir / "missing.jsonl").recording);
-  EXPECT_NE(LoadMovementRecording(dir).error.find("folder"), std::string::npos);
-  MovementWriter bad;
+  EXPECT_FALSE(Load(dir / "missing.jsonl").recording);
+  EXPECT_NE(Load(dir).error.find("folder"), std::string::npos);
+  Writer bad;
   EXPECT_FALSE(bad.Open(dir / "no" / "such" / "x.jsonl", h, &error));
   fs::remove_all(dir);
 }
@@ -153,9 +153,9 @@ TEST(MovementFormat, WriterAppearsUnderItsNameOnlyWhenFinished) {
 // Frames fall due on the unscaled clock at their recorded offsets; a looping replay goes on
 // with fresh camera ids one frame interval after the last frame.
 TEST(MovementReplay, HandsOutFramesAtTheirTimesAndLoops) {
-  MovementRecording rec;
-  for (int i = 0; i < 4; ++i) rec.frames.push_back(Frame(static_cast<uint64_t>(i + 1), 5.0 + i * 0.1, 0.2f));
-  MovementReplay once(rec, false);
+  Recording rec;
+  for (int i = 0; i < 4; ++i) rec.frames.push_back(MakeFrame(static_cast<uint64_t>(i + 1), 5.0 + i * 0.1, 0.2f));
+  Replay once(rec, false);
   once.AdvanceTo(10.0);
   ASSERT_EQ(once.due().size(), 1u);
   EXPECT_EQ(once.due()[0].camera.time, 10.0);
@@ -170,7 +170,7 @@ TEST(MovementReplay, HandsOutFramesAtTheirTimesAndLoops) {
   once.AdvanceTo(20.0);
   EXPECT_TRUE(once.due().empty());
 
-  MovementReplay loop(rec, true);
+  Replay loop(rec, true);
   std::vector<uint64_t> ids;
   std::vector<double> times;
   for (int f = 0; f <= 20; ++f) {
@@ -189,4 +189,4 @@ TEST(MovementReplay, HandsOutFramesAtTheirTimesAndLoops) {
 }
 
 }  // namespace
-}  // namespace pp::vision
+}  // namespace pp::vision::movement
