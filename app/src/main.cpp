@@ -206,7 +206,12 @@ std::optional<int> LoadScript(Run& r) {
   }
   InputSystem& input = *r.input;
   app::InputScriptRunner::Hooks hooks;
-  hooks.locate = [](World& w, std::string_view name) { return ShellInput::Locate(w, name); };
+  hooks.locate = [](World& w, std::string_view name) -> std::optional<Vec2> {
+    if (auto p = ShellInput::Locate(w, name)) return p;
+    // Canvas buttons and sliders.
+    if (const auto* ui = w.GetSystem<ui::UISystem>()) return ui->LocateControl(w, name);
+    return std::nullopt;
+  };
   hooks.touchDown = [&input](World&, Vec2 p) { input.Push(TouchDown{0, p}); };
   hooks.touchMove = [&input](World&, Vec2 p) { input.Push(TouchMove{0, p}); };
   hooks.touchUp = [&input](World&, Vec2 p) { input.Push(TouchUp{0, p, false}); };

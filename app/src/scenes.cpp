@@ -4,6 +4,7 @@
 #include "pp/core/world.h"
 #include "pp/navigation/scene_names.h"
 #include "pp/shell/shell_scenes.h"
+#include "pp/workouts/screens/graph_screens.h"
 #include "render_test_scene.h"
 
 namespace pp::app {
@@ -16,6 +17,7 @@ void RegisterAllScenes(World& world) {
   RegisterShellScenes(world);
   RegisterMoveNetDebugScene(world);
   RegisterRenderTestScene(world);
+  RegisterGraphScene(world);
   // Last: every scene without its own content yet gets a placeholder under its name.
   RegisterPlaceholderScenes(world);
 }

@@ -1,5 +1,7 @@
 #include "workouts_command.h"
 
+#include "workouts_report_command.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -51,6 +53,11 @@ const char* kHelp =
     "Exit status: 0 done (add also when an unreadable history was kept aside and a new one\n"
     "started: stderr says where the old one is); 1 the history could not be read, kept aside\n"
     "or saved; 2 wrong usage.\n";
+
+void PrintHelp(FILE* to) {
+  std::fputs(kHelp, to);
+  std::fputs(kWorkoutsReportHelp, to);
+}
 
 int Usage(const std::string& msg) {
   std::fprintf(stderr, "pebble-pals workouts: %s\nTry 'pebble-pals workouts --help'.\n", msg.c_str());
@@ -429,9 +436,10 @@ int RunAdd(const Command& c) {
 
 int Dispatch(const std::vector<std::string>& in) {
   if (in.empty() || in[0] == "--help" || in[0] == "-h" || in[0] == "help") {
-    std::fputs(kHelp, in.empty() ? stderr : stdout);
+    PrintHelp(in.empty() ? stderr : stdout);
     return in.empty() ? 2 : 0;
   }
+  if (in[0] == "report") return RunWorkoutsReportCommand({in.begin() + 1, in.end()});
   std::string error;
   const auto a = Parse(in, error);
   if (!a) return Usage(error);

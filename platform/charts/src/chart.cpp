@@ -61,9 +61,11 @@ ChartLayout BaseLayout(const Chart& c, const Sets& sets, const Rect& area, const
             std::max(1.0f, area.height - s.topInset - s.bottomInset)};
 
   const int n = std::max(2, c.yAxis.labelCount);
+  // Steps of ten and more read as whole numbers ("267", not "267.2").
+  const bool whole = L.yMax / static_cast<float>(n - 1) >= 10.0f;
   for (int k = 0; k < n; ++k) {
     const float v = L.yMax * static_cast<float>(k) / static_cast<float>(n - 1);
-    L.yTicks.push_back({v, L.YToPixel(v), TickLabel(v)});
+    L.yTicks.push_back({v, L.YToPixel(v), TickLabel(whole ? std::round(v) : v)});
   }
 
   if (c.xAxis.enabled) {

@@ -137,6 +137,13 @@ Painter::Painter(FrameBuffer& frame) : impl_(std::make_unique<Impl>()) {
   cairo_set_antialias(impl_->cr, CAIRO_ANTIALIAS_GOOD);
 }
 
+Painter::Painter(void* nativeSurface, int width, int height) : impl_(std::make_unique<Impl>()) {
+  impl_->cr = cairo_create(static_cast<cairo_surface_t*>(nativeSurface));
+  impl_->width = width;
+  impl_->height = height;
+  cairo_set_antialias(impl_->cr, CAIRO_ANTIALIAS_GOOD);
+}
+
 Painter::~Painter() {
   cairo_surface_flush(cairo_get_target(impl_->cr));
   cairo_destroy(impl_->cr);

@@ -153,6 +153,20 @@ Graphic* UISystem::Raycast(World& world, Vec2 screen) const {
   return nullptr;
 }
 
+std::optional<Vec2> UISystem::LocateControl(World& world, std::string_view name) const {
+  for (Selectable* s : world.FindObjects<Selectable>()) {
+    if (s->object().name() != name || !s->IsInteractable()) continue;
+    const RectTransform* rt = s->GetComponent<RectTransform>();
+    if (!rt || !rt->laidOut()) continue;
+    const Vec2 c = rt->ScreenRect().center();
+    Graphic* hit = Raycast(world, c);
+    // The touch must land on the control or on something of its own (label, icon).
+    for (Object* o = hit ? &hit->object() : nullptr; o; o = o->transform().parent() ? &o->transform().parent()->object() : nullptr)
+      if (o == &s->object()) return c;
+  }
+  return std::nullopt;
+}
+
 bool UISystem::IsPointerOverUI(int fingerId) const {
   auto it = pointers_.find(fingerId);
   return it != pointers_.end() && it->second.overUI;

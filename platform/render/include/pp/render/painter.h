@@ -46,6 +46,9 @@ class Painter {
  public:
   /// Draws into `frame`, which must outlive the painter.
   explicit Painter(FrameBuffer& frame);
+  /// Draws on a rasteriser surface (cairo_surface_t*) of `width` x `height` units that
+  /// outlives the painter; for the engine's own code (PDF pages).
+  Painter(void* nativeSurface, int width, int height);
   ~Painter();
   Painter(const Painter&) = delete;
   Painter& operator=(const Painter&) = delete;

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <map>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 #include "pp/core/world.h"
@@ -34,6 +36,10 @@ class UISystem : public System, public ScreenLayer {
   Graphic* Raycast(World& world, Vec2 screen) const;
   /// True while finger `fingerId` went down on a UI graphic.
   bool IsPointerOverUI(int fingerId) const;
+  /// Screen point of the middle of the control (a Selectable) on the object named `name`,
+  /// when a touch there would reach it now: active, interactable, laid out and not covered
+  /// by another graphic (a pop-up, a fade). Nullopt otherwise. For scripted input.
+  std::optional<Vec2> LocateControl(World& world, std::string_view name) const;
 
  private:
   struct Pointer {
