@@ -260,6 +260,11 @@ void BuildGraphScene(World& w) {
                                                  &AdvanceGraphUIManager::OpenTotalDurationGraph,
                                                  &AdvanceGraphUIManager::OpenWorkoutGraph,
                                                  &AdvanceGraphUIManager::OpenRangeGraph};
+    if (i == 3) {
+      // Not offered on a page: the grey button, as every unavailable thing.
+      b.disabledSprite = Assets::GetSprite("ui/button_grey.svg");
+      b.disabledColor = Color::White();
+    }
     auto fn = open[i];
     const bool rom = i == 3;
     manager.WhileAlive(b.onClick.Subscribe([&manager, &trigger, fn, rom] {
@@ -376,6 +381,9 @@ void BuildGraphScene(World& w) {
   auto& fadeImg = fade.object().AddComponent<ui::Image>();
   fadeImg.color = Color(0.153f, 0.173f, 0.329f, 1.0f);
   utils.fadePanel = &fade.object().AddComponent<ui::CanvasGroup>();
+  utils.manager = &manager;
+  utils.popups = &pop;
+  utils.allExercisesPanel = &overlay.object();
   (void)kCream;
 }
 

@@ -2,6 +2,7 @@
 
 #include "pp/core/log.h"
 #include "pp/core/world.h"
+#include "pp/input/input.h"
 #include "pp/l10n/localization.h"
 #include "pp/navigation/playground_scene_manager.h"
 #include "pp/tween/tween.h"
@@ -18,19 +19,41 @@ void GraphSceneUtils::OnStart() {
   panel->blocksRaycasts = true;
   Invoke("FadeIn", 0.5, [this] {
     if (ui::CanvasGroup* p = fadePanel.get()) {
-      tween::Fade(*p, 0.0f, PlaygroundSceneManager::fadeDuration).SetTimeKind(TimeKind::Real).OnComplete([this] {
+      fade_ = tween::Fade(*p, 0.0f, PlaygroundSceneManager::fadeDuration).SetTimeKind(TimeKind::Real).OnComplete([this] {
         if (ui::CanvasGroup* q = fadePanel.get()) q->blocksRaycasts = false;
       });
     }
   }, TimeKind::Real);
 }
 
+void GraphSceneUtils::OnUpdate() {
+  const auto* input = world().GetSystem<InputSystem>();
+  if (!input || loading_) return;
+  // Keys work from the start of the fade-in; the way back turns it round.
+  if (IsInvoking("FadeIn")) return;
+  const RangeOfMotionPopUpCanvas* pop = popups.get();
+  const bool popupShown = pop && pop->group && pop->group->blocksRaycasts;
+  Object* panel = allExercisesPanel.get();
+  if (input->GetKeyDown(Key::Escape)) {
+    if (popupShown) GraphActions::RomPopupHideRequest();
+    else if (panel && panel->activeSelf()) panel->SetActive(false);
+    else BackButtonTapped();
+    return;
+  }
+  AdvanceGraphUIManager* m = manager.get();
+  if (!m || popupShown || (panel && panel->activeSelf())) return;
+  if (input->GetKeyDown(Key::Right)) m->NextExercise();
+  if (input->GetKeyDown(Key::Left)) m->PrevExercise();
+}
+
 void GraphSceneUtils::BackButtonTapped() {
   if (loading_) return;
   loading_ = true;
+  CancelInvoke("FadeIn");
+  fade_.Kill();
   if (ui::CanvasGroup* p = fadePanel.get()) {
     p->blocksRaycasts = true;
-    tween::Fade(*p, 1.0f, PlaygroundSceneManager::fadeDuration).SetTimeKind(TimeKind::Real);
+    fade_ = tween::Fade(*p, 1.0f, PlaygroundSceneManager::fadeDuration).SetTimeKind(TimeKind::Real);
   }
   Invoke("LoadMenu", PlaygroundSceneManager::fadeDuration, [this] { PlaygroundSceneManager::LoadMainMenu(world()); });
 }

@@ -27,6 +27,24 @@ std::string Tr(const World& w, const char* term) {
   return l10n ? l10n->Translate(term) : term;
 }
 
+/// The weekly series walks the weeks from the oldest and stops at the first one that starts
+/// before its year-long range, so a history longer than a year would show no week at all.
+/// The graphs therefore group all workouts (weeks keep their true totals) and then keep only
+/// the weeks from the range's first Monday on.
+void KeepWeeksOfTheLastYear(WorkoutDataProcessor& p, const WallClock& clock) {
+  using H = QVRDateTimeHelper;
+  namespace chr = std::chrono;
+  // The series' first Monday: the week of the same day a calendar year back.
+  const LocalDateTime now = H::Now(clock);
+  const auto today = chr::floor<chr::days>(now);
+  chr::year_month_day ymd{today};
+  ymd = ymd - chr::years(1);
+  if (!ymd.ok()) ymd = ymd.year() / ymd.month() / chr::last;
+  const LocalDateTime firstMonday =
+      H::GetClosestWeekStart(LocalDateTime(chr::local_days(ymd)) + (now - LocalDateTime(today)));
+  p.WorkoutWeeks = p.GetWorkoutWeeksSince(H::DateTimeToUnixTimeStamp(firstMonday));
+}
+
 bool Approximately(float a, float b) { return std::fabs(a - b) < 1e-5f * std::max({1.0f, std::fabs(a), std::fabs(b)}); }
 
 int SliderInt(const ui::Slider* s) { return s ? static_cast<int>(std::lround(s->value())) : kDefaultWeekSliderValue; }
@@ -138,6 +156,7 @@ void QVRExerciseGraph::SetExerciseType(ExerciseType type) {
   WorkoutDataProcessor& p = *_workoutDataProcessor;
   p.LoadWorkoutsFromDB(type);
   p.ProcessCurrentData();
+  KeepWeeksOfTheLastYear(p, world().wallClock());
   const auto metric = static_cast<GraphDataType>(static_cast<int>(dataType));
   _dataPts = p.GetWeeklySeries(metric);
   _avgDataPts = p.GetWeeklyAverageSeries(metric);
@@ -296,6 +315,7 @@ void QVRExerciseDataSimple::OnStart() {
   WorkoutDataProcessor& p = *processor_;
   p.LoadAllWorkoutsFromDB();
   p.ProcessCurrentData();
+  KeepWeeksOfTheLastYear(p, world().wallClock());
   _dataPts = p.GetWeeklySeries(GraphDataType::WorkoutCount);
   _avgDataPts = p.GetWeeklyAverageSeries(GraphDataType::WorkoutCount);
   _lastTwoWeeksDataPts = p.GetDailySeries(GraphDataType::WorkoutCount);

@@ -211,7 +211,12 @@ class RangeOfMotionPopUpCanvas final : public Behaviour {
 class GraphSceneUtils final : public Behaviour {
  public:
   Ref<ui::CanvasGroup> fadePanel;
+  /// Keys: Escape closes an open pop-up or panel, else goes back; Left and Right turn pages.
+  Ref<AdvanceGraphUIManager> manager;
+  Ref<RangeOfMotionPopUpCanvas> popups;
+  Ref<Object> allExercisesPanel;
   void OnStart() override;
+  void OnUpdate() override;
   void BackButtonTapped();
   /// Writes the report PDF into the documents folder and shows where (or why not).
   void SaveReportTapped();
@@ -219,6 +224,7 @@ class GraphSceneUtils final : public Behaviour {
 
  private:
   bool loading_ = false;
+  tween::Tween fade_;
 };
 
 /// Registers the progress scene under its name (replacing a placeholder registered before).
