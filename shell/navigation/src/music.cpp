@@ -17,12 +17,16 @@ constexpr float kSilentAmplitude = 0.00001f;  // -100 dB: log10 of 0 is not defi
 // it from here.
 constexpr float kMusicVolume = 0.6f;
 
-/// Starts `clip` looping on a source of `obj` that plays through the music group.
+/// Starts `clip` looping on a source of `obj` that plays through the music group. Every scene
+/// with music requests a fade-in shortly after it starts, so a new tune starts at the
+/// fade-in's start level: left at the level the previous scene's music had, it would sound
+/// at full volume until the fade-in begins and then drop to silence.
 void PlayLooping(Object& obj, const audio::ClipPtr& clip) {
   if (!clip) {
     log::Warning("'", obj.name(), "': no music clip set");
     return;
   }
+  if (MusicFader* fader = MusicFader::instance()) fader->SilenceForFadeIn();
   auto& source = obj.AddComponent<audio::AudioSource>();
   source.clip = clip;
   source.output = MusicMixerGroup();
@@ -44,6 +48,12 @@ void MusicFader::OnEnable() {
 }
 
 void MusicFader::FadeIn() { StartFade(kSilentAmplitude, musicDefaultVolume, 2.0f * PlaygroundSceneManager::fadeDuration); }
+
+void MusicFader::SilenceForFadeIn() {
+  fade_.Kill();
+  fading_ = false;
+  Apply(kSilentAmplitude);
+}
 
 void MusicFader::FadeOut() {
   const float start = std::clamp(std::pow(10.0f, musicDefaultVolume / 20.0f), 0.0001f, 1.0f);

@@ -179,6 +179,34 @@ TEST(Flow, RoomShellRevealsAtFullVolumeAndFadesMusicIn) {
   EXPECT_EQ(fadeIns, 1);
 }
 
+TEST(Flow, TheRoomTuneStartsSilentAndOnlyRisesWhileItFadesIn) {
+  Preferences prefs;
+  App app(prefs, SystemLanguage::French);
+  app.RunFor(3.1);
+  ASSERT_EQ(app.scene(), names::kMenu);
+  app.RunFor(1.5);  // the menu tune has faded in to full volume
+  ASSERT_NE(MusicFader::instance(), nullptr);
+  EXPECT_FLOAT_EQ(MusicFader::instance()->amplitude(), 1.0f);
+  app.Get<UIManagerMenuScene>()->LoadCharacterSelectionScene();
+  app.RunFor(0.6);
+  ASSERT_EQ(app.scene(), names::kCharacterSelect);
+  auto* select = app.Get<UIManagerCharacterSelectionScene>();
+  select->SelectCat();
+  select->LoadMetaScene();
+  while (app.scene() != names::kMeta) app.RunFor(kFrame);
+  ASSERT_TRUE(app.Playing("room_music"));
+  // No full-volume burst before the fade-in, no drop when it starts.
+  float last = MusicFader::instance()->amplitude();
+  EXPECT_LE(last, 1e-4f);
+  for (int i = 0; i < 80; ++i) {
+    app.RunFor(kFrame);
+    const float a = MusicFader::instance()->amplitude();
+    EXPECT_GE(a, last) << "frame " << i;
+    last = a;
+  }
+  EXPECT_FLOAT_EQ(last, 1.0f);
+}
+
 TEST(Flow, GameButtonLoadsOnceThroughTheTransition) {
   Preferences prefs;
   prefs.SetInt(pref_keys::kCurrentCharacter, 0);

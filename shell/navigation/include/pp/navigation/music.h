@@ -14,7 +14,8 @@
 // plays on between the menu and character selection.
 //
 // SceneMusic plays a looping clip while its object lives (room music); it does not survive
-// scene loads.
+// scene loads. A tune that starts playing starts at the fade-in's start level (silence), so
+// the fade-in its scene requests rises from there without a burst at the previous level.
 //
 // All music plays through one mixer group, MusicMixerGroup() ("Music"), whose exposed
 // "Volume" the fader writes.
@@ -42,6 +43,9 @@ class MusicFader final : public PersistentSingleton<MusicFader> {
 
   void FadeIn();
   void FadeOut();
+  /// Stops any fade at the fade-in's start level (silence): a new tune starts there and the
+  /// fade-in its scene requests raises it without a jump.
+  void SilenceForFadeIn();
   /// Linear amplitude last written.
   float amplitude() const { return amplitude_; }
   bool fading() const { return fading_; }
