@@ -1,5 +1,7 @@
 #include "pp/render/renderer.h"
 
+#include <algorithm>
+
 #include <cmath>
 
 #include "pp/core/object.h"
@@ -55,6 +57,14 @@ void TextRenderer::Draw(Painter& painter, const Affine2& worldToFrame) {
   px.wrapWidth = static_cast<float>(style.wrapWidth * scale);
   layout_.SetStyle(px);
   layout_.SetText(text);
+  if (maxWidth > 0.0f) {
+    const float limit = static_cast<float>(maxWidth * scale);
+    for (int i = 0; i < 3 && layout_.Size().x > limit; ++i) {  // glyph widths are not quite linear
+      px.size *= 0.98f * limit / layout_.Size().x;
+      if (px.wrapWidth > 0.0f) px.wrapWidth = std::min(px.wrapWidth, limit);
+      layout_.SetStyle(px);
+    }
+  }
   painter.SetTransform(m * Affine2::Scale(1.0 / scale, -1.0 / scale));
   const Vec2 sz = layout_.Size();
   painter.DrawText(layout_, {-pivot.x * sz.x, -(1.0f - pivot.y) * sz.y});

@@ -67,14 +67,22 @@ Object& MakeButton(World& w, std::string name, const ButtonLook& look, Vec2 pos,
   root.transform().SetLocalPosition({pos.x, pos.y, 0});
   MakeSprite(w, name + "Background", look.background, {0, 0}, look.size, order, &root);
   const bool both = !look.icon.empty() && !look.term.empty();
+  // The label has the room between the icon and the rounded end (a gap on each side) and is
+  // set smaller when a language's word is longer than that.
+  const float pad = look.size.y * 0.28f;
+  float labelLeft = -look.size.x * 0.5f + pad;
   if (!look.icon.empty()) {
     const float s = look.size.y * look.iconScale;
     const float x = both ? -look.size.x * 0.5f + look.size.y * 0.62f : 0.0f;
     MakeSprite(w, name + "Icon", look.icon, {x, look.size.y * 0.04f}, {s, s}, order + 1, &root);
+    labelLeft = x + 0.5f * s + look.size.y * 0.14f;
   }
   if (!look.term.empty()) {
-    const float x = both ? look.size.y * 0.3f : 0.0f;
-    MakeText(w, name + "Label", look.term, {x, look.size.y * 0.04f}, look.labelSize, look.labelColor, order + 2, &root);
+    const float labelRight = look.size.x * 0.5f - pad;
+    const float x = both ? 0.5f * (labelLeft + labelRight) : 0.0f;
+    auto& label = MakeText(w, name + "Label", look.term, {x, look.size.y * 0.04f}, look.labelSize, look.labelColor,
+                           order + 2, &root);
+    label.maxWidth = labelRight - (both ? labelLeft : -labelRight);
   }
   auto& tap = root.AddComponent<TapTarget>();
   tap.size = look.size;

@@ -197,8 +197,13 @@ void BuildMenu(World& w) {
     const float x = 2.5f * (static_cast<float>(slot) - 0.5f * static_cast<float>(shown - 1));
     auto& b = MakeButton(w, small[i].name, RoundButton(small[i].background, small[i].icon, 1.5f), {x, -2.85f},
                          On(c, small[i].action), 10, &main);
-    auto& caption = MakeText(w, std::string(small[i].name) + "Caption", small[i].term, {0, -1.2f}, 0.34f, kInk, 12, &b);
-    caption.style.wrapWidth = 2.4f;
+    // Captions hang below their button and wrap within 2.0 of the 2.5 units between buttons,
+    // so neighbours keep a gap in every language.
+    auto& caption = MakeText(w, std::string(small[i].name) + "Caption", small[i].term, {0, -0.9f}, 0.34f, kInk, 12, &b);
+    caption.style.wrapWidth = 2.0f;
+    caption.style.align = TextAlign::Center;
+    caption.maxWidth = 2.0f;
+    caption.pivot = {0.5f, 1.0f};
     if (i == 0) b.AddComponent<HideIfCharacterNotSelected>();
   }
 

@@ -19,6 +19,10 @@
 #include "pp/shell/controllers.h"
 #include "pp/shell/shell_scenes.h"
 #include "pp/shell/shell_settings.h"
+#include "pp/render/camera.h"
+#include "pp/render/render_system.h"
+#include "pp/storage/files.h"
+#include "pp/render/renderer.h"
 
 namespace pp {
 namespace {
@@ -205,6 +209,58 @@ TEST(Flow, TheRoomTuneStartsSilentAndOnlyRisesWhileItFadesIn) {
     last = a;
   }
   EXPECT_FLOAT_EQ(last, 1.0f);
+}
+
+// Labels keep clear of their icon and their button's end, and menu captions of each other, in
+// every language the game ships (measured on the rendered layouts).
+TEST(Layout, LabelsAndCaptionsKeepTheirRoomInEveryLanguage) {
+  for (const char* language : {"en", "pt", "sh", "th", "ar", "zh-CN", "zh-TW"}) {
+    SCOPED_TRACE(language);
+    Preferences prefs;
+    prefs.SetInt(pref_keys::kCurrentCharacter, 1);  // all four small menu buttons
+    prefs.SetInt(pref_keys::kFirstTimeLanguageChange, 1);
+    struct {
+      std::unique_ptr<World> world;
+      void RunFor(double seconds) { world->Run(static_cast<int>(seconds / kFrame + 0.5), kFrame); }
+      Object* Obj(std::string_view name) const { return world->FindIncludingInactive(name); }
+    } app;
+    app.world = std::make_unique<World>(WorldOptions{1, &prefs, nullptr});
+    app.world->AddSystem<ShellSettings>().systemLanguage = SystemLanguage::French;
+    app.world->AddSystem<audio::AudioSystem>();
+    auto& l10n = app.world->AddSystem<l10n::Localization>(storage::AssetsFolder() / "l10n");
+    app.world->AddSystem<RenderSystem>();
+    RegisterShellScenes(*app.world);
+    RegisterPlaceholderScenes(*app.world);
+    app.world->screen().width = 1280;
+    app.world->screen().height = 720;
+    ASSERT_TRUE(l10n.SetLanguage(language));
+    // Width in world units of a rendered text.
+    auto width = [&](const char* name) {
+      auto* t = app.Obj(name)->GetComponent<TextRenderer>();
+      const float pixelsPerUnit = 720.0f / (2.0f * Camera::Main(*app.world)->orthographicSize);
+      return t->layout().Size().x / pixelsPerUnit;
+    };
+    app.world->LoadSceneNow(names::kLanguageSettings);
+    app.RunFor(0.1);
+    {
+      const float labelX = app.Obj("OkButtonLabel")->transform().localPosition().x;
+      const float iconX = app.Obj("OkButtonIcon")->transform().localPosition().x;
+      const float iconHalf = 0.5f * app.Obj("OkButtonIcon")->transform().localScale().x *
+                             app.Obj("OkButtonIcon")->GetComponent<SpriteRenderer>()->size.x;
+      const float half = 0.5f * width("OkButtonLabel");
+      const float buttonHalf = 0.5f * app.Obj("OkButtonBackground")->GetComponent<SpriteRenderer>()->size.x;
+      EXPECT_GE(labelX - half - (iconX + iconHalf), 0.1f) << language;
+      EXPECT_GE(buttonHalf - (labelX + half), 0.25f);
+    }
+    app.world->LoadSceneNow(names::kMenu);
+    app.RunFor(0.1);
+    const char* captions[] = {"ChangeCharacterButtonCaption", "ProgressButtonCaption", "LanguageButtonCaption",
+                              "SettingsButtonCaption"};
+    for (int i = 0; i + 1 < 4; ++i) {
+      const float a = app.Obj(captions[i])->transform().position().x, b = app.Obj(captions[i + 1])->transform().position().x;
+      EXPECT_GE((b - 0.5f * width(captions[i + 1])) - (a + 0.5f * width(captions[i])), 0.3f) << captions[i];
+    }
+  }
 }
 
 TEST(Flow, GameButtonLoadsOnceThroughTheTransition) {

@@ -62,6 +62,9 @@ class TextRenderer : public Renderer {
   std::string text;
   TextStyle style;  // style.size and style.wrapWidth in world units here
   Vec2 pivot{0.5f, 0.5f};
+  /// World units; a text wider than this (a long word in some language) is set smaller until
+  /// it fits. 0: no limit.
+  float maxWidth = 0.0f;
 
   void Draw(Painter& painter, const Affine2& worldToFrame) override;
   const TextLayout& layout() const { return layout_; }
