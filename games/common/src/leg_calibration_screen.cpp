@@ -36,7 +36,6 @@ constexpr Color kCoral = Color::Hex(0xff6b6b);
 constexpr Color kCloud = Color::Hex(0xc9ccd6);
 constexpr Color kSunny = Color::Hex(0xffc93c);
 constexpr Color kSkyLip = Color::Hex(0x5fb3dc);
-constexpr float kUnits = 108.0f;  // canvas units per world unit
 
 constexpr const char* kTermWholeBody = "Make sure we can see your whole body";
 constexpr const char* kTermLiftOne = "Lift one leg";
@@ -80,7 +79,8 @@ void LegCalibrationScreen::OnEnable() {
   }
   if (auto* k = calls.get()) {
     k->debugAngle.onChanged = [this, ref = Ref<LegCalibrationScreen>(this)](const std::string& text) {
-      if (ref && mode_ == Mode::Countdown) ShowText(text);
+      if (ref && mode_ == Mode::Countdown)
+        if (ui::Text* t = countdownText.get()) t->text = text;
     };
     WhileEnabled(k->onCalibrationEnd.Subscribe([this] {
       if (mode_ == Mode::Countdown) Finish();
@@ -133,6 +133,9 @@ void LegCalibrationScreen::CircleFilled(bool left) {
     if (Object* circle = (left ? c->leftLegCircleParent : c->rightLegCircleParent).get()) circle->SetActive(false);
   }
   if (Object* done = (left ? leftDone : rightDone).get()) done->SetActive(true);
+  // Nothing left to choose once both sides are done.
+  if (leftDone && leftDone->activeSelf() && rightDone && rightDone->activeSelf())
+    if (Object* b = countdownButton.get()) b->SetActive(false);
 }
 
 void LegCalibrationScreen::UseCountdown() {
@@ -142,6 +145,8 @@ void LegCalibrationScreen::UseCountdown() {
   if (Object* o = circles.get()) o->SetActive(false);
   if (Object* o = countdownButton.get()) o->SetActive(false);
   if (auto* c = checker.get()) c->SetEnabled(false);
+  if (Object* o = banner.get()) o->SetActive(false);
+  if (Object* o = countdownCard.get()) o->SetActive(true);
   // The countdown records the knee range itself; the foot heights and leg lengths for the
   // range of motion are taken here at the same moments (5 s rest, 9 s left up, 15 s right up).
   Invoke("CountdownRest", 5.0, [this] { CountdownRest(); });
@@ -180,8 +185,9 @@ void LegCalibrationScreen::Restart() {
   }
   for (Object* o : {leftDone.get(), rightDone.get()})
     if (o) o->SetActive(false);
-  for (Object* o : {circles.get(), countdownButton.get()})
+  for (Object* o : {circles.get(), countdownButton.get(), banner.get()})
     if (o) o->SetActive(true);
+  if (Object* o = countdownCard.get()) o->SetActive(false);
   if (auto* c = checker.get()) {
     c->SetEnabled(true);
     c->ResetCalibrationValues();
@@ -202,15 +208,13 @@ namespace {
 void BuildCircleCard(Object& parent, bool left, BBunnyAutoCalibrationChecker& checker, LegCalibrationScreen& screen,
                      World& w) {
   const char* side = left ? "Left" : "Right";
-  const float x = left ? -L::kCardX : L::kCardX;
-  const float y = L::kViewCenter.y * kUnits;
-  auto& card = ui::CreateRect(parent, std::string(side) + "LegCard", {0.5f, 0.5f}, {x, y}, {360, 560});
+  const float x = left ? -L::kCardCenter.x : L::kCardCenter.x;
+  auto& card = ui::CreateRect(parent, std::string(side) + "LegCard", {0.5f, 0.5f}, {x, L::kCardCenter.y}, L::kCardSize);
   AddImage(card.object(), "ui/panel.svg", ui::ImageType::Sliced);
-  auto& title = AddText(card.object(), (std::string(side) + "LegTitle").c_str(), Translate(w, side), {0.5f, 1.0f},
-                        {0, -80}, {320, 90}, 56);
-  (void)title;
+  AddText(card.object(), (std::string(side) + "LegTitle").c_str(), Translate(w, side), {0.5f, 1.0f}, {0, -58}, {440, 76},
+          52);
 
-  auto& circle = ui::CreateRect(card.object(), std::string(side) + "LegCircle", {0.5f, 0.5f}, {0, -40}, {270, 270});
+  auto& circle = ui::CreateRect(card.object(), std::string(side) + "LegCircle", {0.5f, 0.5f}, {0, -52}, {216, 216});
   AddImage(circle.object(), "ui/progress_ring_back.svg");
   auto& fillerRect = ui::CreateStretched(circle.object(), std::string(side) + "LegCircleFiller");
   auto& filler = AddImage(fillerRect.object(), "ui/hold_ring_fill.svg", ui::ImageType::Filled);
@@ -220,15 +224,13 @@ void BuildCircleCard(Object& parent, bool left, BBunnyAutoCalibrationChecker& ch
   filler.fillAmount = 0.0f;
   filler.color = checker.circleGreenFillerColor;
 
-  auto& done = ui::CreateRect(card.object(), std::string(side) + "LegDone", {0.5f, 0.5f}, {0, -40}, {270, 270});
+  auto& done = ui::CreateRect(card.object(), std::string(side) + "LegDone", {0.5f, 0.5f}, {0, -52}, {216, 216});
   AddImage(done.object(), "ui/progress_ring_back.svg");
-  auto& ring = ui::CreateStretched(done.object(), "Ring");
-  AddImage(ring.object(), "ui/hold_ring_fill.svg").color = kLeaf;
-  auto& gold = ui::CreateStretched(done.object(), "GoldRing", -14, -14, -14, -14);
-  AddImage(gold.object(), "ui/progress_ring.svg").color = Color::White().WithAlpha(0.9f);
-  auto& badge = ui::CreateRect(done.object(), "Badge", {0.5f, 0.5f}, {0, 0}, {150, 150});
+  auto& ring = ui::CreateStretched(done.object(), "GoldRing");
+  AddImage(ring.object(), "ui/progress_ring.svg");
+  auto& badge = ui::CreateRect(done.object(), "Badge", {0.5f, 0.5f}, {0, 0}, {112, 112});
   AddImage(badge.object(), "ui/button_round_green.svg");
-  auto& check = ui::CreateRect(badge.object(), "Check", {0.5f, 0.5f}, {0, 6}, {84, 84});
+  auto& check = ui::CreateRect(badge.object(), "Check", {0.5f, 0.5f}, {0, 4}, {64, 64});
   AddImage(check.object(), "icons/check.svg");
   done.object().SetActive(false);
 
@@ -271,11 +273,10 @@ LegCalibrationParts BuildLegCalibrationScreen(World& w, const LegCalibrationOpti
   // The camera view: a square, the part of the frame the model sees, mirrored like a mirror.
   Object& viewObj = w.CreateObject("LegCameraView");
   viewObj.transform().SetLocalPosition({L::kViewCenter.x, L::kViewCenter.y, 0});
-  auto& backdrop = viewObj.AddComponent<MeshRenderer>();  // shown until the first camera frame
   const float h = L::kViewSize * 0.5f;
-  backdrop.vertices = {{-h, -h}, {-h, h}, {h, h}, {h, -h}};
-  backdrop.triangles = {0, 1, 2, 0, 2, 3};
-  backdrop.color = kSkyLip;
+  auto& backdrop = w.CreateObject("LegCameraBackdrop", &viewObj).AddComponent<SpriteRenderer>(
+      Assets::GetSprite("ui/camera_backdrop.svg"));  // shown until the first camera picture
+  backdrop.size = {L::kViewSize, L::kViewSize};
   backdrop.sortingOrder = -1;
   parts.view = &viewObj.AddComponent<vision::CameraView>();
   parts.view->size = {L::kViewSize, L::kViewSize};
@@ -284,14 +285,14 @@ LegCalibrationParts BuildLegCalibrationScreen(World& w, const LegCalibrationOpti
   Object& worldRoot = w.CreateObject("LegCalibrationWorld");
   worldRoot.transform().SetLocalPosition({L::kViewCenter.x, L::kViewCenter.y, 0});
   const float e = h - L::kBarInset;
-  const float len = 2.0f * e - 0.9f;
+  const float len = 2.0f * e - 0.6f;
   auto& bounds = worldRoot.AddComponent<QVRStickmanRegionBoundCheckerMovenet>();
   bounds.overlappingRegionColor = kCoral;
   bounds.correctPositionColor = kLeaf;
-  bounds.rightRegion = Bar(w, worldRoot, "RightRegion", {e, 0}, {0.3f, len}, true);
-  bounds.leftRegion = Bar(w, worldRoot, "LeftRegion", {-e, 0}, {0.3f, len}, true);
-  bounds.topRegion = Bar(w, worldRoot, "TopRegion", {0, e}, {len, 0.3f}, false);
-  bounds.bottomRegion = Bar(w, worldRoot, "BottomRegion", {0, -e}, {len, 0.3f}, false);
+  bounds.rightRegion = Bar(w, worldRoot, "RightRegion", {e, 0}, {0.2f, len}, true);
+  bounds.leftRegion = Bar(w, worldRoot, "LeftRegion", {-e, 0}, {0.2f, len}, true);
+  bounds.topRegion = Bar(w, worldRoot, "TopRegion", {0, e}, {len, 0.2f}, false);
+  bounds.bottomRegion = Bar(w, worldRoot, "BottomRegion", {0, -e}, {len, 0.2f}, false);
   bounds.allRegions = {bounds.rightRegion, bounds.leftRegion, bounds.topRegion, bounds.bottomRegion};
   parts.bounds = &bounds;
 
@@ -308,14 +309,14 @@ LegCalibrationParts BuildLegCalibrationScreen(World& w, const LegCalibrationOpti
     auto& driver = pose.AddComponent<vision::MoveNetSinglePoseSample>();
     driver.fileName = o.modelFile;
     driver.cameraView.Reset(parts.view);
-    driver.normalThickness = 0.09f;
+    driver.normalThickness = 0.06f;
     driver.drawLinesColor = kSunny;
     pose.AddComponent<vision::QVRMoveNetBodyData>();
     parts.driver = &driver;
   }
 
   // The canvas: frame around the view, instruction banner, circles, countdown button.
-  auto& canvas = ui::CreateCanvas(w, "LegCalibrationCanvas");
+  auto& canvas = ui::CreateCanvas(w, "LegCalibrationCanvas", L::kReference);
   parts.canvas = &canvas;
   Object& root = canvas.object();
   auto& screen = w.CreateObject("LegCalibrationScreen").AddComponent<LegCalibrationScreen>();
@@ -325,28 +326,38 @@ LegCalibrationParts BuildLegCalibrationScreen(World& w, const LegCalibrationOpti
   screen.worldRoot.Reset(&worldRoot);
   screen.canvasRoot.Reset(&root);
 
-  const float viewCanvas = L::kViewSize * kUnits;
-  auto& frame = ui::CreateRect(root, "CameraFrame", {0.5f, 0.5f}, {L::kViewCenter.x * kUnits, L::kViewCenter.y * kUnits},
-                               {viewCanvas + 44, viewCanvas + 44});
+  const float viewCanvas = L::kViewSize * L::kUnits;
+  auto& frame = ui::CreateRect(root, "CameraFrame", {0.5f, 0.5f}, {L::kViewCenter.x * L::kUnits, L::kViewCenter.y * L::kUnits},
+                               {viewCanvas + 40, viewCanvas + 40});
   AddImage(frame.object(), "ui/camera_frame.svg", ui::ImageType::Sliced);
 
-  auto& banner = ui::CreateRect(root, "InstructionBanner", {0.5f, 1.0f}, {0, -72}, {1240, 126});
+  // Right of the scene's home button (top left).
+  auto& banner = ui::CreateRect(root, "InstructionBanner", {0.5f, 1.0f}, {90, -128}, {860, 168});
   AddImage(banner.object(), "ui/panel_header.svg", ui::ImageType::Sliced);
-  auto& text = AddText(banner.object(), "InstructionText", "", {0.5f, 0.5f}, {0, 4}, {1160, 118}, 44);
+  auto& text = AddText(banner.object(), "InstructionText", "", {0.5f, 0.5f}, {0, 6}, {780, 150}, 44);
   text.lineSpacing = 0.9f;
   screen.instruction.Reset(&text);
+  screen.banner.Reset(&banner.object());
+
+  auto& countdown = ui::CreateRect(root, "CountdownCard", {0.5f, 0.5f}, {0, L::kCardCenter.y}, {1036, L::kCardSize.y});
+  AddImage(countdown.object(), "ui/panel.svg", ui::ImageType::Sliced);
+  auto& countdownText = AddText(countdown.object(), "CountdownText", "", {0.5f, 0.5f}, {0, 4}, {940, 360}, 64);
+  countdownText.lineSpacing = 1.05f;
+  screen.countdownCard.Reset(&countdown.object());
+  screen.countdownText.Reset(&countdownText);
+  countdown.object().SetActive(false);
 
   auto& circles = ui::CreateStretched(root, "Circles");
   BuildCircleCard(circles.object(), true, checker, screen, w);
   BuildCircleCard(circles.object(), false, checker, screen, w);
   screen.circles.Reset(&circles.object());
 
-  auto& button = ui::CreateRect(root, "CountdownButton", {0.5f, 0.0f}, {L::kCardX, 112}, {400, 128});
+  auto& button = ui::CreateRect(root, "CountdownButton", {0.5f, 0.0f}, {0, 86}, {640, 128});
   auto& face = AddImage(button.object(), "ui/button_blue.svg", ui::ImageType::Sliced);
   face.raycastTarget = true;
   auto& b = button.object().AddComponent<ui::Button>();
   b.targetGraphic.Reset(&face);
-  AddText(button.object(), "CountdownLabel", Translate(w, "Use a countdown"), {0.5f, 0.5f}, {0, 6}, {360, 110}, 36,
+  AddText(button.object(), "CountdownLabel", Translate(w, "Use a countdown"), {0.5f, 0.5f}, {0, 6}, {580, 110}, 44,
           Color::White());
   Ref<LegCalibrationScreen> ref(&screen);
   screen.WhileAlive(b.onClick.Subscribe([ref] {

@@ -6,10 +6,10 @@
 //   LegCalibrationParts parts = BuildLegCalibrationScreen(world, options);   // scene builder
 //   parts.screen->onFinished.Subscribe(...);   // calibrated: hide the screen and play
 //
-// Layout: landscape, world units of a camera with orthographic size 5 (17.78 x 10), the
-// canvas at the 1920 x 1080 reference (108 canvas units per world unit). The camera view and
-// the bars are world sprites (the joints live in the view's plane); the banner, circles and
-// button are on a canvas above them.
+// Layout: portrait like the game scenes, world units of a camera with orthographic size 5
+// (5.625 x 10), the canvas at the 1080 x 1920 reference (192 canvas units per world unit). The
+// camera view and the bars are world sprites (the joints live in the view's plane); the banner,
+// circles and button are on a canvas above them.
 #pragma once
 
 #include <memory>
@@ -45,6 +45,10 @@ class LegCalibrationScreen : public Behaviour {
   Ref<BBunnyAutoCalibrationChecker> checker;
   Ref<BBunnyHipFlexionCalibrationCalls> calls;
   Ref<ui::Text> instruction;
+  /// The countdown path's card and its text (the banner is hidden meanwhile).
+  Ref<Object> banner;
+  Ref<Object> countdownCard;
+  Ref<ui::Text> countdownText;
   Ref<Object> leftDone;
   Ref<Object> rightDone;
   Ref<Object> circles;          // both circle cards (hidden on the countdown path)
@@ -112,10 +116,13 @@ LegCalibrationParts BuildLegCalibrationScreen(World& world, const LegCalibration
 
 /// Screen layout, shared with scenes that place things beside the view.
 struct LegCalibrationLayout {
-  static constexpr Vec2 kViewCenter{0.0f, -0.55f};  // world units
-  static constexpr float kViewSize = 7.9f;          // square, world units
-  static constexpr float kBarInset = 0.5f;          // bars inside the view's edge
-  static constexpr float kCardX = 735.0f;           // canvas units from the centre
+  static constexpr Vec2 kReference{1080.0f, 1920.0f};  // canvas reference resolution
+  static constexpr float kUnits = 192.0f;              // canvas units per world unit
+  static constexpr Vec2 kViewCenter{0.0f, 0.85f};      // world units
+  static constexpr float kViewSize = 5.0f;             // square, world units
+  static constexpr float kBarInset = 0.32f;            // bars inside the view's edge
+  static constexpr Vec2 kCardCenter{268.0f, -566.0f};  // canvas units from the centre (x mirrored)
+  static constexpr Vec2 kCardSize{500.0f, 404.0f};
 };
 
 }  // namespace pp::games
