@@ -8,10 +8,10 @@
 #include <memory>
 
 #include "pp/core/world.h"
-#include "pp/games/bb_leg_lift_controller.h"
-#include "pp/games/bbunny_auto_calibration_checker.h"
-#include "pp/games/bbunny_hip_flexion_calibration_calls.h"
-#include "pp/games/hip_flexion_data.h"
+#include "pp/games/common/bb_leg_lift_controller.h"
+#include "pp/games/common/bbunny_auto_calibration_checker.h"
+#include "pp/games/common/bbunny_hip_flexion_calibration_calls.h"
+#include "pp/games/common/hip_flexion_data.h"
 #include "pp/render/renderer.h"
 #include "pp/tracking/qvr_stickman_region_bound_checker_movenet.h"
 #include "pp/vision/movenet_single_pose_sample.h"
@@ -55,22 +55,22 @@ void BM_LegInputFrame(benchmark::State& state) {
   check.leftRegion = bar("Left", {-4, 0});
   check.topRegion = bar("Top", {0, 4.2f});
   check.bottomRegion = bar("Bottom", {0, -4.2f});
-  w.CreateObject("Data").AddComponent<games::HipFlexionData>();
+  w.CreateObject("Data").AddComponent<games::common::HipFlexionData>();
   auto left = std::make_shared<FloatRef>("left"), right = std::make_shared<FloatRef>("right"),
        rom = std::make_shared<FloatRef>("rom");
-  auto& calls = w.CreateObject("Calls").AddComponent<games::BBunnyHipFlexionCalibrationCalls>();
+  auto& calls = w.CreateObject("Calls").AddComponent<games::common::BBunnyHipFlexionCalibrationCalls>();
   calls.leftLegVal = left;
   calls.rightLegVal = right;
   calls.currentMinL = calls.currentMinR = 1.5f;
   calls.currentMaxL = calls.currentMaxR = 0.5f;
-  auto& auto_ = w.CreateObject("Auto").AddComponent<games::BBunnyAutoCalibrationChecker>();
+  auto& auto_ = w.CreateObject("Auto").AddComponent<games::common::BBunnyAutoCalibrationChecker>();
   for (const char* name : {"LeftLegCircle", "RightLegCircle"}) {
     auto& c = w.CreateObject(name);
     auto& f = w.CreateObject("Filler", &c).AddComponent<ui::Image>();
     (name[0] == 'L' ? auto_.leftLegCircleParent : auto_.rightLegCircleParent).Reset(&c);
     (name[0] == 'L' ? auto_.leftLegCircleFiller : auto_.rightLegCircleFiller).Reset(&f);
   }
-  auto& lift = w.CreateObject("Lift").AddComponent<games::BBLegLiftController>();
+  auto& lift = w.CreateObject("Lift").AddComponent<games::common::BBLegLiftController>();
   lift.leftVal = left;
   lift.rightVal = right;
   lift.rangeOfMotionValue = rom;

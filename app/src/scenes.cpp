@@ -2,7 +2,7 @@
 
 #include "movenet_debug_scene.h"
 #include "pp/core/world.h"
-#include "pp/games/leg_tryout_scene.h"
+#include "pp/games/common/leg_tryout_scene.h"
 #include "pp/navigation/scene_names.h"
 #include "pp/shell/shell_scenes.h"
 #include "pp/workouts/screens/graph_screens.h"
@@ -20,7 +20,7 @@ void RegisterAllScenes(World& world) {
   RegisterRenderTestScene(world);
   RegisterGraphScene(world);
   // Until the bunny jumper lands: its scene runs the leg calibration and the live leg input.
-  games::RegisterLegTryoutScene(world);
+  games::common::RegisterLegTryoutScene(world);
   // Last: every scene without its own content yet gets a placeholder under its name.
   RegisterPlaceholderScenes(world);
 }

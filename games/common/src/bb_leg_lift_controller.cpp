@@ -1,15 +1,15 @@
-#include "pp/games/bb_leg_lift_controller.h"
+#include "pp/games/common/bb_leg_lift_controller.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "pp/core/world.h"
-#include "pp/games/hip_flexion_data.h"
-#include "pp/games/user_actions.h"
+#include "pp/games/common/hip_flexion_data.h"
+#include "pp/games/common/user_actions.h"
 #include "pp/input/input.h"
 #include "pp/workouts/workout_actions.h"
 
-namespace pp::games {
+namespace pp::games::common {
 
 namespace {
 float LeftHeight(float v) {
@@ -100,4 +100,4 @@ void BBLegLiftController::KeyboardControls() {
   if (auto* s = rightLegAnimationSlider.get()) s->SetValue(d ? 1.0f : 0.0f);
 }
 
-}  // namespace pp::games
+}  // namespace pp::games::common

@@ -1,4 +1,4 @@
-#include "pp/games/bbunny_auto_calibration_checker.h"
+#include "pp/games/common/bbunny_auto_calibration_checker.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,12 +6,12 @@
 
 #include "pp/core/object.h"
 #include "pp/core/time.h"
-#include "pp/games/hip_flexion_calibration_actions.h"
-#include "pp/games/knee_extension_calibration_actions.h"
+#include "pp/games/common/hip_flexion_calibration_actions.h"
+#include "pp/games/common/knee_extension_calibration_actions.h"
 #include "pp/tracking/body_positions.h"
 #include "pp/tracking/qvr_stickman_region_bound_checker_movenet.h"
 
-namespace pp::games {
+namespace pp::games::common {
 
 using tracking::BodyPositions;
 using tracking::QVRBodyPart;
@@ -253,4 +253,4 @@ void BBunnyAutoCalibrationChecker::ResetCalibrationValues() {
   if (auto* c = rightLegCircleParent.get()) c->SetActive(true);
 }
 
-}  // namespace pp::games
+}  // namespace pp::games::common

@@ -1,4 +1,4 @@
-#include "pp/games/bbunny_hip_flexion_calibration_calls.h"
+#include "pp/games/common/bbunny_hip_flexion_calibration_calls.h"
 
 #include <cmath>
 #include <string>
@@ -8,7 +8,7 @@
 #include "pp/navigation/playground_scene_manager.h"
 #include "pp/tracking/body_positions.h"
 
-namespace pp::games {
+namespace pp::games::common {
 
 using tracking::BodyPositions;
 using tracking::QVRBodyPart;
@@ -99,4 +99,4 @@ void BBunnyHipFlexionCalibrationCalls::ResetToPreCalibrationState() {
 
 void BBunnyHipFlexionCalibrationCalls::RestartScene() { PlaygroundSceneManager::LoadMainMenu(world()); }
 
-}  // namespace pp::games
+}  // namespace pp::games::common

@@ -1,11 +1,11 @@
-#include "pp/games/hip_flexion_data.h"
+#include "pp/games/common/hip_flexion_data.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "pp/games/hip_flexion_calibration_actions.h"
+#include "pp/games/common/hip_flexion_calibration_actions.h"
 
-namespace pp::games {
+namespace pp::games::common {
 
 float ProportionalHeight(float calibratedMax, float calibratedMin, float legLength, float legValue) {
   // A side calibrated before the second circle recorded the lengths has length 0; a division by
@@ -53,4 +53,4 @@ void HipFlexionData::OnEnable() {
       [this](float lenR, float lenL) { SetLegLength(lenR, lenL); }));
 }
 
-}  // namespace pp::games
+}  // namespace pp::games::common

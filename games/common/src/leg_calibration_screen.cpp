@@ -1,13 +1,13 @@
-#include "pp/games/leg_calibration_screen.h"
+#include "pp/games/common/leg_calibration_screen.h"
 
 #include <cmath>
 
 #include "pp/core/object.h"
 #include "pp/core/world.h"
-#include "pp/games/bbunny_auto_calibration_checker.h"
-#include "pp/games/bbunny_hip_flexion_calibration_calls.h"
-#include "pp/games/hip_flexion_calibration_actions.h"
-#include "pp/games/hip_flexion_data.h"
+#include "pp/games/common/bbunny_auto_calibration_checker.h"
+#include "pp/games/common/bbunny_hip_flexion_calibration_calls.h"
+#include "pp/games/common/hip_flexion_calibration_actions.h"
+#include "pp/games/common/hip_flexion_data.h"
 #include "pp/l10n/localization.h"
 #include "pp/render/renderer.h"
 #include "pp/render/sprite.h"
@@ -19,7 +19,7 @@
 #include "pp/vision/qvr_movenet_body_data.h"
 #include "pp/vision/webcam_input.h"
 
-namespace pp::games {
+namespace pp::games::common {
 
 using tracking::BodyPositions;
 using tracking::QVRBodyPart;
@@ -367,4 +367,4 @@ LegCalibrationParts BuildLegCalibrationScreen(World& w, const LegCalibrationOpti
   return parts;
 }
 
-}  // namespace pp::games
+}  // namespace pp::games::common

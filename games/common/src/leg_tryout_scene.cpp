@@ -1,4 +1,4 @@
-#include "pp/games/leg_tryout_scene.h"
+#include "pp/games/common/leg_tryout_scene.h"
 
 #include <memory>
 #include <string>
@@ -6,10 +6,10 @@
 #include "pp/catalog/game_catalog.h"
 #include "pp/core/object.h"
 #include "pp/core/world.h"
-#include "pp/games/bb_leg_lift_controller.h"
-#include "pp/games/bbunny_auto_calibration_checker.h"
-#include "pp/games/leg_calibration_screen.h"
-#include "pp/games/user_actions.h"
+#include "pp/games/common/bb_leg_lift_controller.h"
+#include "pp/games/common/bbunny_auto_calibration_checker.h"
+#include "pp/games/common/leg_calibration_screen.h"
+#include "pp/games/common/user_actions.h"
 #include "pp/l10n/localization.h"
 #include "pp/navigation/mini_game_ui.h"
 #include "pp/navigation/ui_manager_mini_game.h"
@@ -20,7 +20,7 @@
 #include "pp/workouts/workout_actions.h"
 #include "pp/workouts/workout_data_collector.h"
 
-namespace pp::games {
+namespace pp::games::common {
 
 namespace {
 
@@ -190,4 +190,4 @@ void RegisterLegTryoutScene(World& world) {
   if (!world.HasScene(name)) world.RegisterScene(name, BuildLegTryoutScene);
 }
 
-}  // namespace pp::games
+}  // namespace pp::games::common

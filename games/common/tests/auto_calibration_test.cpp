@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "leg_fixture.h"
-#include "pp/games/bbunny_auto_calibration_checker.h"
-#include "pp/games/hip_flexion_calibration_actions.h"
-#include "pp/games/knee_extension_calibration_actions.h"
+#include "pp/games/common/bbunny_auto_calibration_checker.h"
+#include "pp/games/common/hip_flexion_calibration_actions.h"
+#include "pp/games/common/knee_extension_calibration_actions.h"
 
-namespace pp::games {
+namespace pp::games::common {
 namespace {
 
 using test::LegTest;
@@ -240,4 +240,4 @@ TEST_F(AutoCalibration, AngleModeCalibratesTheKneeAnglesWithCorrectPosture) {
 }
 
 }  // namespace
-}  // namespace pp::games
+}  // namespace pp::games::common

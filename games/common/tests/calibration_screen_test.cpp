@@ -8,10 +8,10 @@
 #include <filesystem>
 
 #include "pp/core/world.h"
-#include "pp/games/bbunny_auto_calibration_checker.h"
-#include "pp/games/bbunny_hip_flexion_calibration_calls.h"
-#include "pp/games/hip_flexion_data.h"
-#include "pp/games/leg_calibration_screen.h"
+#include "pp/games/common/bbunny_auto_calibration_checker.h"
+#include "pp/games/common/bbunny_hip_flexion_calibration_calls.h"
+#include "pp/games/common/hip_flexion_data.h"
+#include "pp/games/common/leg_calibration_screen.h"
 #include "pp/image/image.h"
 #include "pp/input/input.h"
 #include "pp/l10n/localization.h"
@@ -24,7 +24,7 @@
 #include "pp/vision/movenet_output.h"
 #include "pp/vision/movenet_single_pose_sample.h"
 
-namespace pp::games {
+namespace pp::games::common {
 namespace {
 
 namespace fs = std::filesystem;
@@ -237,4 +237,4 @@ TEST_F(CalibrationScreen, CountdownPathInPortuguese) {
 }
 
 }  // namespace
-}  // namespace pp::games
+}  // namespace pp::games::common

@@ -10,7 +10,7 @@
 #include "pp/tracking/qvr_stickman_region_bound_checker_movenet.h"
 #include "pp/vision/movenet_single_pose_sample.h"
 
-namespace pp::games::test {
+namespace pp::games::common::test {
 
 using vision::QVRBodyPart;
 
@@ -63,4 +63,4 @@ class LegTest : public ::testing::Test {
   std::unique_ptr<World> world_ = std::make_unique<World>();
 };
 
-}  // namespace pp::games::test
+}  // namespace pp::games::common::test

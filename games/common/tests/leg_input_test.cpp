@@ -8,14 +8,14 @@
 #include <vector>
 
 #include "leg_fixture.h"
-#include "pp/games/bb_leg_lift_controller.h"
-#include "pp/games/bbunny_hip_flexion_calibration_calls.h"
-#include "pp/games/hip_flexion_calibration_actions.h"
-#include "pp/games/hip_flexion_data.h"
-#include "pp/games/user_actions.h"
+#include "pp/games/common/bb_leg_lift_controller.h"
+#include "pp/games/common/bbunny_hip_flexion_calibration_calls.h"
+#include "pp/games/common/hip_flexion_calibration_actions.h"
+#include "pp/games/common/hip_flexion_data.h"
+#include "pp/games/common/user_actions.h"
 #include "pp/workouts/workout_actions.h"
 
-namespace pp::games {
+namespace pp::games::common {
 namespace {
 
 using test::LegTest;
@@ -240,4 +240,4 @@ TEST_F(LiftTest, SliderClampingAndNonFiniteCellsNeverReachTheRangeOfMotion) {
 }
 
 }  // namespace
-}  // namespace pp::games
+}  // namespace pp::games::common

@@ -5,7 +5,7 @@
 
 #include "pp/core/event.h"
 
-namespace pp::games {
+namespace pp::games::common {
 
 struct KneeExtensionCalibrationActions {
   static inline Event<float> onLeftHighComplete;
@@ -15,4 +15,4 @@ struct KneeExtensionCalibrationActions {
   static void TriggerRightHighCompleted(float angle) { onRightHighComplete.Trigger(angle); }
 };
 
-}  // namespace pp::games
+}  // namespace pp::games::common

@@ -8,11 +8,11 @@ namespace pp {
 class World;
 }
 
-namespace pp::games {
+namespace pp::games::common {
 
 /// Registers the stand-in under the hip-flexion game's scene name (unless a scene of that name
 /// is registered already).
 void RegisterLegTryoutScene(World& world);
 void BuildLegTryoutScene(World& world);
 
-}  // namespace pp::games
+}  // namespace pp::games::common

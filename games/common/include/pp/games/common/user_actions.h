@@ -5,7 +5,7 @@
 
 #include "pp/core/event.h"
 
-namespace pp::games {
+namespace pp::games::common {
 
 struct UserActions {
   static inline Event<> onRightReachedTop;
@@ -23,4 +23,4 @@ struct UserActions {
   static void PlayRighSliderPFX() { rightPFX.Trigger(); }
 };
 
-}  // namespace pp::games
+}  // namespace pp::games::common

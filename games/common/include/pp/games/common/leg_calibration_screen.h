@@ -30,7 +30,7 @@ namespace pp::tracking {
 class QVRStickmanRegionBoundCheckerMovenet;
 }
 
-namespace pp::games {
+namespace pp::games::common {
 
 class BBunnyAutoCalibrationChecker;
 class BBunnyHipFlexionCalibrationCalls;
@@ -125,4 +125,4 @@ struct LegCalibrationLayout {
   static constexpr Vec2 kCardSize{500.0f, 404.0f};
 };
 
-}  // namespace pp::games
+}  // namespace pp::games::common

@@ -5,7 +5,7 @@
 
 #include "pp/core/event.h"
 
-namespace pp::games {
+namespace pp::games::common {
 
 struct HipFlexionCalibrationActions {
   /// rightHigh, leftLow.
@@ -20,4 +20,4 @@ struct HipFlexionCalibrationActions {
   static void TriggerLegLengthRecorded(float right, float left) { onLegLengthRecorded.Trigger(right, left); }
 };
 
-}  // namespace pp::games
+}  // namespace pp::games::common

@@ -16,7 +16,7 @@
 #include "pp/ui/widgets.h"
 #include "pp/workouts/float_ref.h"
 
-namespace pp::games {
+namespace pp::games::common {
 
 class BBLegLiftController : public Behaviour {
  public:
@@ -53,4 +53,4 @@ class BBLegLiftController : public Behaviour {
   float right_ = 0.0f;
 };
 
-}  // namespace pp::games
+}  // namespace pp::games::common

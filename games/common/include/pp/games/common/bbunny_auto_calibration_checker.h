@@ -22,7 +22,7 @@
 #include "pp/math/vec.h"
 #include "pp/ui/widgets.h"
 
-namespace pp::games {
+namespace pp::games::common {
 
 class BBunnyAutoCalibrationChecker : public Behaviour {
  public:
@@ -100,4 +100,4 @@ class BBunnyAutoCalibrationChecker : public Behaviour {
   bool PostureCorrect() const { return isCorrectBodyAngle && isCorrectBodyAngle(); }
 };
 
-}  // namespace pp::games
+}  // namespace pp::games::common

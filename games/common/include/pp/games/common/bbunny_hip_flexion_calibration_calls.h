@@ -15,7 +15,7 @@
 #include "pp/ui/widgets.h"
 #include "pp/workouts/float_ref.h"
 
-namespace pp::games {
+namespace pp::games::common {
 
 class BBunnyHipFlexionCalibrationCalls : public Behaviour {
  public:
@@ -62,4 +62,4 @@ class BBunnyHipFlexionCalibrationCalls : public Behaviour {
   float rightValue_ = 0.0f;
 };
 
-}  // namespace pp::games
+}  // namespace pp::games::common

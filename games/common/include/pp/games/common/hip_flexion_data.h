@@ -12,7 +12,7 @@
 
 #include "pp/core/singleton.h"
 
-namespace pp::games {
+namespace pp::games::common {
 
 class HipFlexionData final : public NonPersistentSingleton<HipFlexionData> {
  public:
@@ -42,4 +42,4 @@ class HipFlexionData final : public NonPersistentSingleton<HipFlexionData> {
 /// positive or for non-finite inputs.
 float ProportionalHeight(float calibratedMax, float calibratedMin, float legLength, float legValue);
 
-}  // namespace pp::games
+}  // namespace pp::games::common
