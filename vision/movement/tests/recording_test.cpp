@@ -118,6 +118,33 @@ TEST(MovementFormat, BadFilesAreRefusedWithTheirLine) {
   EXPECT_TRUE(Parse(good + FrameLine(2, 40000), "r").recording) << "a last line without newline";
 }
 
+// Damaged copies of a good file (bytes changed, cut anywhere) load or are refused with a line
+// number; never anything else.
+TEST(MovementFormat, DamagedFilesNeverCrashTheReader) {
+  Recording rec;
+  for (int i = 0; i < 6; ++i) rec.frames.push_back(MakeFrame(static_cast<uint64_t>(i + 1), i / 30.0, 0.3f));
+  const std::string good = Text(rec);
+  uint64_t seed = 12345;
+  auto next = [&] {
+    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<size_t>(seed >> 33);
+  };
+  static const char kBytes[] = "{}[]\",:0123456789.eE+-\\\0\xff\n tfn";
+  const std::string bytes(kBytes, sizeof kBytes - 1);
+  for (int round = 0; round < 400; ++round) {
+    std::string text = good;
+    if (round % 4 == 0) {
+      text.resize(next() % text.size());
+    } else {
+      for (int k = 0; k < 1 + round % 5; ++k) text[next() % text.size()] = bytes[next() % bytes.size()];
+    }
+    const auto r = Parse(text, "d");
+    if (!r.recording) {
+      EXPECT_EQ(r.error.rfind("d:", 0), 0u) << r.error;
+    }
+  }
+}
+
 TEST(MovementFormat, WriterAppearsUnderItsNameOnlyWhenFinished) {
   const fs::path dir = fs::temp_directory_path() / ("pp_movement_" + std::to_string(::getpid()));
   fs::create_directories(dir);
