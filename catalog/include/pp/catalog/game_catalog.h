@@ -79,7 +79,7 @@ struct GameInfo {
 inline constexpr const char* kUndefinedKey = "Undefined";
 
 // clang-format off
-inline constexpr std::array<GameInfo, 5> kGames{{
+inline constexpr auto kGames = std::to_array<GameInfo>({
     {WorkoutType::ShoulderFlexion, ExerciseType::Arm, "ShoulderFlexion", "Arm", "Arm",
      "5_Tomato_Scene", "Tomato", MiniGameType::CACTUS,
      "Tomato", "Shoulder Flexion", "Last_Shoulder_Exercise",
@@ -105,7 +105,7 @@ inline constexpr std::array<GameInfo, 5> kGames{{
      "Toucan", "Knee Extension", "Last_Knee_Extension_Exercise",
      RewardItemKind::Drink, "DrinkEarnedStatus",
      "Caterpillar Basket", "AP_Knee_Extension", "shell/game_caterpillar.svg", "ui/button_round_yellow.svg", 0xfff0a8, 3},
-}};
+});
 // clang-format on
 
 inline constexpr std::size_t kGameCount = kGames.size();
