@@ -40,6 +40,7 @@ synth::Options TenMinutes() {
 
 void BM_ReplayAdvance(benchmark::State& state) {
   movement::Replay replay(synth::Synthesize(TenMinutes()), true);
+  replay.Begin();
   double t = 0;
   for (auto _ : state) {
     replay.AdvanceTo(t);

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -265,7 +266,10 @@ void RunFrames(Run& r) {
     // Headless runs are deterministic: every frame advances the clock by one 60 Hz frame. A
     // scripted run without --frames ends with its script (at most an hour of frames).
     const bool untilReplayEnds = opt.frames < 0 && !r.script && r.replay && !r.replay->loop();
-    const int frames = opt.frames >= 0 ? opt.frames : (r.script || untilReplayEnds ? 60 * 3600 * 24 : 600);
+    // A replay runs to its end, counted from when a pose driver started it; without one the run
+    // stops after the usual 600 frames plus the recording's length.
+    const int replayFrames = untilReplayEnds ? 600 + static_cast<int>(std::min(r.replay->recording().duration(), 86400.0) * 60) : 0;
+    const int frames = opt.frames >= 0 ? opt.frames : (r.script ? 60 * 3600 : untilReplayEnds ? replayFrames : 600);
     for (int i = 0; i < frames && !(opt.frames < 0 && ScriptDone(r)) && !ReplayDone(r); ++i) {
       BeforeFrame(r);
       world.Frame(1.0 / 60.0);

@@ -135,6 +135,27 @@ Frame ParseFrame(const FloatJson& j, int64_t& micros) {
 
 }  // namespace
 
+void Append(Recording& recording, const Recording& next, double gapSeconds) {
+  if (next.frames.empty()) return;
+  auto& frames = recording.frames;
+  double start = 0.0;
+  uint64_t idBase = 0;
+  if (!frames.empty()) {
+    if (gapSeconds < 0)
+      gapSeconds = frames.size() > 1 ? recording.duration() / static_cast<double>(frames.size() - 1) : 1.0 / 30.0;
+    start = frames.back().camera.time + gapSeconds;
+    idBase = frames.back().camera.id;
+  }
+  const double t0 = next.frames.front().camera.time;
+  frames.reserve(frames.size() + next.frames.size());
+  for (Frame f : next.frames) {
+    f.camera.time = start + (f.camera.time - t0);
+    f.camera.id += idBase;
+    if (f.movenet) f.movenet->sourceFrameId += idBase;
+    frames.push_back(f);
+  }
+}
+
 LoadResult Parse(std::string_view text, std::string_view name) {
   LoadResult out;
   Recording rec;

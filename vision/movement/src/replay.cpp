@@ -25,7 +25,7 @@ bool Replay::finished() const { return !loop_ && next_ >= recording_.frames.size
 void Replay::AdvanceTo(double now) {
   due_.clear();
   const auto& frames = recording_.frames;
-  if (frames.empty()) return;
+  if (frames.empty() || !wanted_) return;
   if (!started_) {
     started_ = true;
     start_ = now;

@@ -177,12 +177,33 @@ TEST(MovementFormat, WriterAppearsUnderItsNameOnlyWhenFinished) {
   fs::remove_all(dir);
 }
 
+TEST(MovementFormat, AppendPlaysOneRecordingAfterAnother) {
+  Recording a, b;
+  for (int i = 0; i < 3; ++i) a.frames.push_back(MakeFrame(static_cast<uint64_t>(i + 1), 1.0 + i * 0.1, 0.2f));
+  for (int i = 0; i < 2; ++i) b.frames.push_back(MakeFrame(static_cast<uint64_t>(i + 1), 7.0 + i * 0.1, 0.6f));
+  Append(a, b);
+  ASSERT_EQ(a.frames.size(), 5u);
+  EXPECT_NEAR(a.frames[3].camera.time, 1.3, 1e-9);  // one frame interval after the last
+  EXPECT_NEAR(a.frames[4].camera.time, 1.4, 1e-9);
+  EXPECT_EQ(a.frames[3].camera.id, 4u);
+  EXPECT_EQ(a.frames[4].movenet->sourceFrameId, 4u);
+  EXPECT_EQ(a.frames[4].movenet->keypoints, b.frames[1].movenet->keypoints);
+  Append(a, b, 2.0);
+  EXPECT_NEAR(a.frames[5].camera.time, 3.4, 1e-9);
+  Recording empty;
+  Append(empty, b);
+  EXPECT_EQ(empty.frames.front().camera.time, 0.0);
+}
+
 // Frames fall due on the unscaled clock at their recorded offsets; a looping replay goes on
 // with fresh camera ids one frame interval after the last frame.
 TEST(MovementReplay, HandsOutFramesAtTheirTimesAndLoops) {
   Recording rec;
   for (int i = 0; i < 4; ++i) rec.frames.push_back(MakeFrame(static_cast<uint64_t>(i + 1), 5.0 + i * 0.1, 0.2f));
   Replay once(rec, false);
+  once.AdvanceTo(9.0);
+  EXPECT_TRUE(once.due().empty());  // waits for its first user
+  once.Begin();
   once.AdvanceTo(10.0);
   ASSERT_EQ(once.due().size(), 1u);
   EXPECT_EQ(once.due()[0].camera.time, 10.0);
@@ -198,6 +219,7 @@ TEST(MovementReplay, HandsOutFramesAtTheirTimesAndLoops) {
   EXPECT_TRUE(once.due().empty());
 
   Replay loop(rec, true);
+  loop.Begin();
   std::vector<uint64_t> ids;
   std::vector<double> times;
   for (int f = 0; f <= 20; ++f) {

@@ -32,6 +32,7 @@ void MoveNetSinglePoseSample::OnStart() {
   if (auto* replay = world().GetSystem<movement::Replay>()) {
     // A movement recording stands in for camera and model: no camera is opened, no model loaded.
     replay_ = replay;
+    replay_->Begin();
     if (auto* input = GetComponent<WebCamInput>()) input->SetEnabled(false);
     SetDrawToMainCamera();
     return;

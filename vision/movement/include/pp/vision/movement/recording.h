@@ -56,6 +56,11 @@ struct Recording {
   double duration() const { return frames.empty() ? 0.0 : frames.back().camera.time - frames.front().camera.time; }
 };
 
+/// Adds `next` to the end of `recording` (a calibration, then a game): its first frame
+/// `gapSeconds` after the last one (< 0: one mean frame interval of `recording`), its camera ids
+/// and source ids counting on. `recording`'s header is kept.
+void Append(Recording& recording, const Recording& next, double gapSeconds = -1.0);
+
 struct LoadResult {
   std::optional<Recording> recording;
   std::string error;  // "NAME:LINE: reason" when refused

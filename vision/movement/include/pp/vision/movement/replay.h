@@ -4,8 +4,9 @@
 // pose driver of the world takes them in place of its model's output. Everything after the
 // models runs as it does live; headless runs with a fixed frame time are repeatable.
 //
-// Clock: the first recorded frame falls due at the first frame start after the replay was
-// installed; frame i at that time + its recorded offset. Several frames that fall due in one
+// Clock: the replay waits for its first user (a pose driver calls Begin when it starts, so a
+// run that opens on the menu keeps the movement for the game); the first recorded frame falls
+// due at the next frame start, frame i at that time + its recorded offset. Several frames that fall due in one
 // engine frame are all handed out, in order. With `loop` the recording starts again one frame
 // interval after its last frame; camera frame ids keep counting up across loops.
 #pragma once
@@ -23,7 +24,11 @@ class Replay : public System {
   Replay(Recording recording, bool loop);
 
   void OnFrameStart(World& world) override;
-  /// Advances to `now` (seconds of the unscaled clock): what falls due becomes `due()`.
+  /// Starts the clock at the next advance (later calls change nothing).
+  void Begin() { wanted_ = true; }
+  bool begun() const { return wanted_; }
+  /// Advances to `now` (seconds of the unscaled clock): what falls due becomes `due()`. Nothing
+  /// falls due before Begin.
   void AdvanceTo(double now);
 
   /// The frames that fell due at this frame's start, renumbered and timed on this run's clock
@@ -43,6 +48,7 @@ class Replay : public System {
   std::vector<int64_t> micros_;  // each frame's offset from the first, microseconds
   int64_t period_ = 0;           // one pass, including one frame interval, microseconds
   bool loop_;
+  bool wanted_ = false;
   bool started_ = false;
   double start_ = 0.0;  // unscaled time of the current pass's first frame
   size_t next_ = 0;
