@@ -2,6 +2,7 @@
 
 #include "workouts_report_command.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -13,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "pp/catalog/game_catalog.h"
 #include "pp/storage/files.h"
 #include "pp/workouts/date_time_helper.h"
 #include "pp/workouts/graph_providers.h"
@@ -178,12 +180,39 @@ bool OpenStore(const Args& a, const WallClock& clock, std::unique_ptr<WorkoutDat
   return true;
 }
 
-/// The stored key for an exercise name: the stored keys themselves and the graph names
-/// (LegRaise, KneeAngle) are both accepted.
+/// The exercise names of the usage texts, from the game catalog: each stored key, with the graph
+/// name in parentheses where it differs ("HipFlexion (LegRaise)"). In catalog order, or in
+/// WorkoutType order.
+std::vector<std::string> ExerciseNames(bool workoutTypeOrder) {
+  std::vector<const catalog::GameInfo*> games;
+  for (const auto& g : catalog::kGames) games.push_back(&g);
+  if (workoutTypeOrder)
+    std::sort(games.begin(), games.end(), [](const auto* a, const auto* b) { return a->type < b->type; });
+  std::vector<std::string> names;
+  for (const auto* g : games) {
+    std::string name = g->storedKey;
+    if (std::string_view(g->exerciseName) != g->storedKey) name += std::string(" (") + g->exerciseName + ")";
+    names.push_back(std::move(name));
+  }
+  return names;
+}
+
+/// "a, b or c".
+std::string JoinNames(const std::vector<std::string>& names) {
+  std::string out;
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) out += i + 1 == names.size() ? " or " : ", ";
+    out += names[i];
+  }
+  return out;
+}
+
+/// The stored key for an exercise name: every command-line name of a catalog row (the stored
+/// key, the workout-type name and the graph name, such as HipFlexion and LegRaise) and
+/// "Undefined".
 std::optional<std::string> TypeKey(const std::string& name) {
-  if (name == "LegRaise") return WorkoutUtils::GetKeyFromType(WorkoutType::HipFlexion);
-  if (name == "KneeAngle") return WorkoutUtils::GetKeyFromType(WorkoutType::KneeExtension);
-  if (WorkoutUtils::TypeFromKey(name)) return name;
+  if (const catalog::GameInfo* game = catalog::FindByName(name)) return std::string(game->storedKey);
+  if (name == catalog::kUndefinedKey) return name;
   return std::nullopt;
 }
 
@@ -321,20 +350,13 @@ int RunExport(const Command& c) {
 
 int RunSeries(const Command& c) {
   if (auto bad = c.AllowOnly({"--exercise", "--metric", "--now"}, true, false)) return *bad;
-  static const std::map<std::string, ExerciseType> exercises = {
-      {"Arm", ExerciseType::Arm},           {"Neck", ExerciseType::Neck},
-      {"Spine", ExerciseType::Spine},       {"LegRaise", ExerciseType::LegRaise},
-      {"HipFlexion", ExerciseType::LegRaise}, {"KneeAngle", ExerciseType::KneeAngle},
-      {"KneeExtension", ExerciseType::KneeAngle}};
   static const std::map<std::string, GraphDataType> metrics = {
       {"StaticHoldDuration", GraphDataType::StaticHoldDuration},
       {"WorkoutDuration", GraphDataType::WorkoutDuration},
       {"WorkoutCount", GraphDataType::WorkoutCount},
       {"RangeOfMotion", GraphDataType::RangeOfMotion}};
-  const auto ex = exercises.find(c.value("--exercise"));
-  if (ex == exercises.end()) {
-    return Usage("--exercise must be Arm, Neck, Spine, HipFlexion (LegRaise) or KneeExtension (KneeAngle)");
-  }
+  const catalog::GameInfo* game = catalog::FindByName(c.value("--exercise"));
+  if (!game) return Usage("--exercise must be " + JoinNames(ExerciseNames(false)));
   const auto metric = metrics.find(c.value("--metric"));
   if (metric == metrics.end()) {
     return Usage("--metric must be StaticHoldDuration, WorkoutDuration, WorkoutCount or RangeOfMotion");
@@ -354,11 +376,11 @@ int RunSeries(const Command& c) {
   const WallClock& clock = fixed ? static_cast<const WallClock&>(*fixed) : systemClock;
   std::unique_ptr<WorkoutDataProcessor> p;
   if (!OpenStore(c.a, clock, p)) return 1;
-  p->LoadWorkoutsFromDB(ex->second);
+  p->LoadWorkoutsFromDB(game->exercise);
   p->ProcessCurrentData();
   const auto series = c.a.daily ? p->GetDailySeries(metric->second) : p->GetWeeklySeries(metric->second);
   const auto average = QVRGraphProviderBase::GetRollingAverage(series, 3);
-  const nlohmann::ordered_json out = {{"exercise", ex->first},
+  const nlohmann::ordered_json out = {{"exercise", c.value("--exercise")},
                                       {"metric", metric->first},
                                       {"period", c.a.daily ? "daily" : "weekly"},
                                       {"now", H::ToIso(H::Now(clock))},
@@ -396,7 +418,9 @@ int RunAdd(const Command& c) {
   if (auto bad = c.AllowOnly({"--type", "--start", "--end"}, false, true)) return *bad;
   const auto type = TypeKey(c.value("--type"));
   if (!type) {
-    return Usage("--type must be Neck, Arm, Spine, HipFlexion (LegRaise), KneeExtension (KneeAngle) or Undefined");
+    auto names = ExerciseNames(true);
+    names.emplace_back(catalog::kUndefinedKey);
+    return Usage("--type must be " + JoinNames(names));
   }
   const auto start = ParseDate(c.value("--start"));
   const auto end = ParseDate(c.value("--end"));

@@ -154,10 +154,13 @@ TEST_F(WorkoutsCommand, RefusesWhatTheGameCouldNeverRecord) {
   // The edges themselves are fine, and the graph names of the exercises work everywhere.
   EXPECT_EQ(Run("add --type LegRaise --start 2024-03-01 --end 2024-03-02 --hold 86400:100").exitCode, 0);
   EXPECT_EQ(Run("add --type KneeAngle --start 2199-12-31T23:00 --end 2199-12-31T23:59:59 --hold 0:0").exitCode, 0);
+  // So do the workout-type names of the game catalog.
+  EXPECT_EQ(Run("add --type ShoulderFlexion --start 2199-12-31T23:30 --end 2199-12-31T23:59:59").exitCode, 0);
   const auto all = nlohmann::json::parse(Run("export --format json").out);
-  ASSERT_EQ(all.size(), 2u);
+  ASSERT_EQ(all.size(), 3u);
   EXPECT_EQ(all[0]["type"], "HipFlexion");
   EXPECT_EQ(all[1]["type"], "KneeExtension");
+  EXPECT_EQ(all[2]["type"], "Arm");
   EXPECT_EQ(all[0]["totalStaticHoldLength"], 86400);
   const auto s = Run("series --exercise HipFlexion --metric WorkoutCount --weekly --now 2024-03-03T01:00");
   EXPECT_EQ(s.exitCode, 0);
