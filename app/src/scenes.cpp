@@ -18,7 +18,7 @@ void RegisterAllScenes(World& world) {
   RegisterShellScenes(world);
   RegisterMoveNetDebugScene(world);
   RegisterRenderTestScene(world);
-  RegisterGraphScene(world);
+  workouts::screens::RegisterGraphScene(world);
   // Until the bunny jumper lands: its scene runs the leg calibration and the live leg input.
   games::common::RegisterLegTryoutScene(world);
   // Last: every scene without its own content yet gets a placeholder under its name.

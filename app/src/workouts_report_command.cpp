@@ -25,6 +25,7 @@ const char* const kWorkoutsReportHelp =
 
 namespace {
 namespace fs = std::filesystem;
+namespace screens = workouts::screens;
 using H = QVRDateTimeHelper;
 
 int Usage(const std::string& msg) {
@@ -54,14 +55,14 @@ int RunWorkoutsReportCommand(const std::vector<std::string>& args) {
     if (i + 1 >= args.size() || args[i + 1].empty()) return Usage(w + " needs a value");
     *slot = args[++i];
   }
-  report::ReportRequest request;
-  if (format == "pdf") request.format = report::Format::Pdf;
-  else if (format == "png") request.format = report::Format::Png;
+  screens::ReportRequest request;
+  if (format == "pdf") request.format = screens::ReportFormat::Pdf;
+  else if (format == "png") request.format = screens::ReportFormat::Png;
   else return Usage("--format must be pdf or png");
 
   SystemWallClock clock;
   const LocalDateTime now = H::Now(clock);
-  const report::ReportRequest period = report::DefaultPeriod(now);
+  const screens::ReportRequest period = screens::DefaultPeriod(now);
   request.from = period.from;
   request.to = period.to;
   request.generated = now;
@@ -69,7 +70,7 @@ int RunWorkoutsReportCommand(const std::vector<std::string>& args) {
     const auto t = H::ParseIso(to);
     if (!t) return Usage("--to needs a date such as 2024-03-05");
     request.to = *t;
-    if (from.empty()) request.from = report::DefaultPeriod(*t).from;
+    if (from.empty()) request.from = screens::DefaultPeriod(*t).from;
   }
   if (!from.empty()) {
     const auto f = H::ParseIso(from);
@@ -91,15 +92,15 @@ int RunWorkoutsReportCommand(const std::vector<std::string>& args) {
   }
   request.l10n = &l10n;
 
-  const fs::path file = output.empty() ? fs::path(report::DefaultReportName(now, request.format)) : fs::path(output);
+  const fs::path file = output.empty() ? fs::path(screens::DefaultReportName(now, request.format)) : fs::path(output);
   std::string error;
-  if (!report::WriteProgressReport(file, request, &error)) return Fail(error);
+  if (!screens::WriteProgressReport(file, request, &error)) return Fail(error);
   if (const auto aside = QVRWorkoutSaveLoadManager::LastSetAside()) {
     std::fprintf(stderr, "pebble-pals workouts report: %s could not be read; it was kept as %s\n",
                  QVRWorkoutSaveLoadManager::FilePath().c_str(), aside->c_str());
     return 1;
   }
-  std::printf("wrote %d pages to %s\n", report::ReportPageCount(), file.c_str());
+  std::printf("wrote %d pages to %s\n", screens::ReportPageCount(), file.c_str());
   return 0;
 }
 

@@ -17,14 +17,13 @@
 #include "pp/workouts/screens/graph_screens.h"
 #include "pp/workouts/screens/progress_report.h"
 
-namespace pp {
+namespace pp::workouts::screens {
 
 namespace {
 
 constexpr Color kInk = Color::Hex(0x3D2C8D);
 constexpr Color kWhite = Color::Hex(0xFFFFFF);
 constexpr Color kSky = Color::Hex(0x8FD3F4);
-constexpr Color kCream = Color::Hex(0xFFF4E0);
 
 /// Bar colours per metric (ExerciseDataType order) from the palette.
 constexpr Color kMetricColors[4] = {Color::Hex(0x4CC9F0), Color::Hex(0x9D79F2), Color::Hex(0x7BD389),
@@ -204,14 +203,17 @@ Object& Card(Object& parent, std::string name, Vec2 anchor, Vec2 pos, Vec2 size)
   return rt.object();
 }
 
-}  // namespace
+/// What the parts of the scene are wired to.
+struct Parts {
+  World& w;
+  bool rtl;
+  Object& root;
+  GraphSceneUtils& utils;
+  AdvanceGraphUIManager& manager;
+  GraphActionTrigger& trigger;
+};
 
-void BuildGraphScene(World& w) {
-  w.screen().orientation = ScreenOrientation::LandscapeLeft;
-  auto* l10n = w.GetSystem<l10n::Localization>();
-  const bool rtl = l10n && l10n->isRightToLeft();
-  CultureInfo::SetShortDatePattern(report::ShortDatePatternFor(l10n ? l10n->currentCode() : "en"));
-
+void Backdrop(World& w) {
   Object& camObj = w.CreateObject("Main Camera");
   camObj.SetTag("MainCamera");
   camObj.transform().SetPosition({0, 0, -10});
@@ -221,95 +223,96 @@ void BuildGraphScene(World& w) {
   auto& sky = w.CreateObject("Sky").AddComponent<SpriteRenderer>(Assets::GetSprite("shell/sky.svg"));
   sky.size = {17.78f, 10.0f};
   sky.sortingOrder = -100;
+}
 
-  auto& canvas = ui::CreateCanvas(w, "GraphCanvas", {1920, 1080}, 0.5f);
-  Object& root = canvas.object();
-  auto& utils = root.AddComponent<GraphSceneUtils>();
-  auto& manager = root.AddComponent<AdvanceGraphUIManager>();
-  auto& trigger = root.AddComponent<GraphActionTrigger>();
-
-  // --- header: back, title plate with the page arrows ------------------------------------
-  auto& back = RoundButton(root, "BackButton", "ui/button_round_blue.svg", "icons/back.svg", {0, 1}, {100, -95}, 130);
+/// Back button, the title plate and the page arrows.
+void Header(Parts& s) {
+  auto& utils = s.utils;
+  auto& manager = s.manager;
+  auto& back = RoundButton(s.root, "BackButton", "ui/button_round_blue.svg", "icons/back.svg", {0, 1}, {100, -95}, 130);
   utils.WhileAlive(back.onClick.Subscribe([&utils] { utils.BackButtonTapped(); }));
-  auto& plate = Box(root, "TitlePlate", {0.5f, 1}, {140, -92}, {900, 130});
+  auto& plate = Box(s.root, "TitlePlate", {0.5f, 1}, {140, -92}, {900, 130});
   Sliced(plate.object(), "ui/panel_header.svg");
   auto& title = Label(plate.object(), "GraphTitle", "", 60, {0.5f, 0.5f}, {0, 6}, {820, 110});
   title.color = kWhite;
   title.wrap = false;
   manager.graphTitle = &title;
-  auto& titleEn = Label(root, "GraphTitleEn", "", 32, {0.5f, 1}, {140, -182}, {900, 44});
-  manager.graphTitleEn = &titleEn;
-  auto& prev = RoundButton(root, "PrevExerciseButton", "ui/button_round_purple.svg", rtl ? "icons/next.svg" : "icons/back.svg",
-                           {0.5f, 1}, {140 - 540, -92}, 130);
-  auto& next = RoundButton(root, "NextExerciseButton", "ui/button_round_purple.svg", rtl ? "icons/back.svg" : "icons/next.svg",
-                           {0.5f, 1}, {140 + 540, -92}, 130);
+  manager.graphTitleEn = &Label(s.root, "GraphTitleEn", "", 32, {0.5f, 1}, {140, -182}, {900, 44});
+  auto& prev = RoundButton(s.root, "PrevExerciseButton", "ui/button_round_purple.svg",
+                           s.rtl ? "icons/next.svg" : "icons/back.svg", {0.5f, 1}, {140 - 540, -92}, 130);
+  auto& next = RoundButton(s.root, "NextExerciseButton", "ui/button_round_purple.svg",
+                           s.rtl ? "icons/back.svg" : "icons/next.svg", {0.5f, 1}, {140 + 540, -92}, 130);
   manager.WhileAlive(prev.onClick.Subscribe([&manager] { manager.PrevExercise(); }));
   manager.WhileAlive(next.onClick.Subscribe([&manager] { manager.NextExercise(); }));
+}
 
-  // --- metric buttons ----------------------------------------------------------------------
+/// The four metric buttons and the range-of-motion info button beside the last one.
+void MetricButtons(Parts& s) {
+  auto& manager = s.manager;
+  auto& trigger = s.trigger;
   manager.defaultSprite = Assets::GetSprite("ui/button_blue.svg");
   manager.selectedSprite = Assets::GetSprite("ui/button_purple.svg");
   Ref<Object>* buttonRefs[4] = {&manager.staticHoldButton, &manager.totalDurationButton, &manager.workoutButton,
                                 &manager.rangeButton};
+  void (AdvanceGraphUIManager::*open[4])() = {&AdvanceGraphUIManager::OpenStaticHoldGraph,
+                                               &AdvanceGraphUIManager::OpenTotalDurationGraph,
+                                               &AdvanceGraphUIManager::OpenWorkoutGraph,
+                                               &AdvanceGraphUIManager::OpenRangeGraph};
   for (int i = 0; i < 4; ++i) {
-    auto& b = PillButton(root, kButtonNames[i], "ui/button_blue.svg", kMetricTerms[i], {0, 1},
+    auto& b = PillButton(s.root, kButtonNames[i], "ui/button_blue.svg", kMetricTerms[i], {0, 1},
                          {260, -330.0f - 150.0f * static_cast<float>(i)}, {440, 128}, 38);
     buttonRefs[i]->Reset(&b.object());
     manager.buttonImages[i] = b.object().GetComponent<ui::Image>();
-    void (AdvanceGraphUIManager::*open[4])() = {&AdvanceGraphUIManager::OpenStaticHoldGraph,
-                                                 &AdvanceGraphUIManager::OpenTotalDurationGraph,
-                                                 &AdvanceGraphUIManager::OpenWorkoutGraph,
-                                                 &AdvanceGraphUIManager::OpenRangeGraph};
-    if (i == 3) {
+    const bool rom = i == 3;
+    if (rom) {
       // Not offered on a page: the grey button, as every unavailable thing.
       b.disabledSprite = Assets::GetSprite("ui/button_grey.svg");
       b.disabledColor = Color::White();
     }
     auto fn = open[i];
-    const bool rom = i == 3;
     manager.WhileAlive(b.onClick.Subscribe([&manager, &trigger, fn, rom] {
       (manager.*fn)();
       if (rom) trigger.TriggerRomSelected();
       else trigger.TriggerRomUnselected();
     }));
   }
-  auto& info = RoundButton(root, "RomInfoButton", "ui/button_round_yellow.svg", "icons/info.svg", {0, 1}, {530, -780}, 96);
+  auto& info = RoundButton(s.root, "RomInfoButton", "ui/button_round_yellow.svg", "icons/info.svg", {0, 1}, {530, -780}, 96);
   manager.WhileAlive(info.onClick.Subscribe([&manager] { manager.RequestAppropriateRomInfoPopup(); }));
-  auto& enabler = root.AddComponent<RangeOfMotionInfoButtonEnabler>();
-  enabler.infoButton = &info.object();
+  s.root.AddComponent<RangeOfMotionInfoButtonEnabler>().infoButton = &info.object();
   info.object().SetActive(false);
+}
 
-  auto& allButton = PillButton(root, "AllExercisesButton", "ui/button_green.svg", "All Exercises", {0, 0}, {260, 110},
-                               {440, 128}, 38);
-
-  // --- the graph card ------------------------------------------------------------------------
-  Object& card = Card(root, "GraphCard", {1, 0.5f}, {-690, -45}, {1300, 730});
+/// The card with the four graphs of each page, in page order.
+void GraphCard(Parts& s) {
+  Object& card = Card(s.root, "GraphCard", {1, 0.5f}, {-690, -45}, {1300, 730});
   const ExerciseType pages[5] = {ExerciseType::Arm, ExerciseType::Spine, ExerciseType::Neck, ExerciseType::LegRaise,
                                  ExerciseType::KneeAngle};
   for (int p = 0; p < 5; ++p) {
     AdvancedGraphGroup group;
     group.type = pages[p];
-    for (int m = 0; m < 4; ++m) {
-      auto& g = Graph(card, static_cast<ExerciseDataType>(m), rtl, "Graph_" + std::to_string(p) + "_" + std::to_string(m));
-      group.graphs[m] = &g;
-    }
-    manager.graphGroups.push_back(group);
+    for (int m = 0; m < 4; ++m)
+      group.graphs[m] = &Graph(card, static_cast<ExerciseDataType>(m), s.rtl, "Graph_" + std::to_string(p) + "_" + std::to_string(m));
+    s.manager.graphGroups.push_back(group);
   }
+}
 
-  // --- report --------------------------------------------------------------------------------
-  auto& save = PillButton(root, "SaveReportButton", "ui/button_pink.svg", "Save Report", {1, 0}, {-240, 62},
+void ReportButton(Parts& s) {
+  auto& utils = s.utils;
+  auto& save = PillButton(s.root, "SaveReportButton", "ui/button_pink.svg", "Save Report", {1, 0}, {-240, 62},
                           {400, 110}, 36);
   utils.WhileAlive(save.onClick.Subscribe([&utils] { utils.SaveReportTapped(); }));
-  auto& status = Label(root, "ReportStatus", "", 28, {1, 0}, {-860, 62}, {800, 100},
-                       rtl ? ui::TextAnchor::MiddleLeft : ui::TextAnchor::MiddleRight);
-  utils.reportStatus = &status;
+  utils.reportStatus = &Label(s.root, "ReportStatus", "", 28, {1, 0}, {-860, 62}, {800, 100},
+                              s.rtl ? ui::TextAnchor::MiddleLeft : ui::TextAnchor::MiddleRight);
+}
 
-  // --- the all-exercises panel (an overlay) -------------------------------------------------
-  auto& overlayCanvas = ui::CreateCanvas(w, "AllExercisesCanvas", {1920, 1080}, 0.5f);
+/// The all-exercises panel: an overlay opened by its button, closed by its own.
+void AllExercisesPanel(Parts& s) {
+  auto& allButton = PillButton(s.root, "AllExercisesButton", "ui/button_green.svg", "All Exercises", {0, 0}, {260, 110},
+                               {440, 128}, 38);
+  auto& overlayCanvas = ui::CreateCanvas(s.w, "AllExercisesCanvas", {1920, 1080}, 0.5f);
   overlayCanvas.sortingOrder = 5;
   auto& overlay = ui::CreateStretched(overlayCanvas.object(), "AllExercisesPanel");
-  auto& dim = overlay.object().AddComponent<ui::Image>();
-  dim.color = Color::Hex(0x3D2C8D, 0.35f);
+  overlay.object().AddComponent<ui::Image>().color = Color::Hex(0x3D2C8D, 0.35f);
   Object& simpleCard = Card(overlay.object(), "AllExercisesCard", {0.5f, 0.5f}, {0, -10}, {1500, 900});
   auto& simplePlate = Box(simpleCard, "Plate", {0.5f, 1}, {0, 10}, {760, 120});
   Sliced(simplePlate.object(), "ui/panel_header.svg");
@@ -317,17 +320,15 @@ void BuildGraphScene(World& w) {
             ui::TextAnchor::MiddleCenter, kWhite)
       .wrap = false;
   auto& simple = simpleCard.AddComponent<QVRExerciseDataSimple>();
-  Charts(simpleCard, kMetricColors[2], rtl, simple.barChart, simple.avgLineChart, 200);
+  Charts(simpleCard, kMetricColors[2], s.rtl, simple.barChart, simple.avgLineChart, 200);
   simple.barChart->GetComponent<ui::RectTransform>()->Stretch(30, 200, 40, 150);
   simple.avgLineChart->GetComponent<ui::RectTransform>()->Stretch(30, 200, 40, 150);
   TermLabel(simpleCard, "SevenDaysText", "Last 7 days", 34, {0, 1}, {280, -110}, {440, 50}, ui::TextAnchor::MiddleRight);
-  auto& count = Label(simpleCard, "ExercisesNoText", "", 44, {0, 1}, {580, -110}, {140, 60});
-  simple.exercisesNoText = &count;
+  simple.exercisesNoText = &Label(simpleCard, "ExercisesNoText", "", 44, {0, 1}, {580, -110}, {140, 60});
   simple.weekLabel = &Label(simpleCard, "WeekLabel", "", 30, {0.5f, 0}, {0, 170}, {600, 44});
   simple.weeksSlider = &WeeksSlider(simpleCard, {0, 0}, {560, 90}, 760);
-  auto& simpleCaption = Label(simpleCard, "SelectedNoWeeks", "", 38, {0, 0}, {1150, 90}, {360, 60},
-                              ui::TextAnchor::MiddleLeft);
-  simple.selectedNoWeeks = &simpleCaption;
+  simple.selectedNoWeeks = &Label(simpleCard, "SelectedNoWeeks", "", 38, {0, 0}, {1150, 90}, {360, 60},
+                                  ui::TextAnchor::MiddleLeft);
   auto& close = RoundButton(simpleCard, "CloseAllExercisesButton", "ui/button_round_pink.svg", "icons/close.svg", {1, 1},
                             {-80, -80}, 110);
   Ref<Object> overlayRef(&overlay.object());
@@ -338,14 +339,16 @@ void BuildGraphScene(World& w) {
     if (Object* o = overlayRef.get()) o->SetActive(true);
   }));
   overlay.object().SetActive(false);
+  s.utils.allExercisesPanel = &overlay.object();
+}
 
-  // --- range-of-motion pop-ups ----------------------------------------------------------------
-  auto& popCanvas = ui::CreateCanvas(w, "RomPopUpCanvas", {1920, 1080}, 0.5f);
+/// The four range-of-motion pop-ups behind one fading group.
+void RomPopUps(Parts& s) {
+  auto& popCanvas = ui::CreateCanvas(s.w, "RomPopUpCanvas", {1920, 1080}, 0.5f);
   popCanvas.sortingOrder = 10;
   auto& popRoot = ui::CreateStretched(popCanvas.object(), "RomPopUps");
   auto& group = popRoot.object().AddComponent<ui::CanvasGroup>();
-  auto& popDim = popRoot.object().AddComponent<ui::Image>();
-  popDim.color = Color::Hex(0x3D2C8D, 0.35f);
+  popRoot.object().AddComponent<ui::Image>().color = Color::Hex(0x3D2C8D, 0.35f);
   auto& pop = popRoot.object().AddComponent<RangeOfMotionPopUpCanvas>();
   pop.group = &group;
   struct PopText {
@@ -367,26 +370,46 @@ void BuildGraphScene(World& w) {
               kWhite)
         .wrap = false;
     TermLabel(c, "Text", p.text, 38, {0.5f, 0.5f}, {0, -20}, {940, 420},
-              rtl ? ui::TextAnchor::MiddleRight : ui::TextAnchor::MiddleLeft);
+              s.rtl ? ui::TextAnchor::MiddleRight : ui::TextAnchor::MiddleLeft);
     auto& closePop = RoundButton(c, "ClosePopupButton", "ui/button_round_pink.svg", "icons/close.svg", {1, 1}, {-80, -80}, 110);
     closePop.WhileAlive(closePop.onClick.Subscribe([] { GraphActions::RomPopupHideRequest(); }));
     p.slot->Reset(&c);
     c.SetActive(false);
   }
+  s.utils.popups = &pop;
+}
 
-  // --- fade ------------------------------------------------------------------------------------
-  auto& fadeCanvas = ui::CreateCanvas(w, "FadeCanvas", {1920, 1080}, 0.5f);
+/// The full-screen fade above everything.
+void Fade(Parts& s) {
+  auto& fadeCanvas = ui::CreateCanvas(s.w, "FadeCanvas", {1920, 1080}, 0.5f);
   fadeCanvas.sortingOrder = 100;
   auto& fade = ui::CreateStretched(fadeCanvas.object(), "FadePanel");
-  auto& fadeImg = fade.object().AddComponent<ui::Image>();
-  fadeImg.color = Color(0.153f, 0.173f, 0.329f, 1.0f);
-  utils.fadePanel = &fade.object().AddComponent<ui::CanvasGroup>();
-  utils.manager = &manager;
-  utils.popups = &pop;
-  utils.allExercisesPanel = &overlay.object();
-  (void)kCream;
+  fade.object().AddComponent<ui::Image>().color = Color(0.153f, 0.173f, 0.329f, 1.0f);
+  s.utils.fadePanel = &fade.object().AddComponent<ui::CanvasGroup>();
+}
+
+}  // namespace
+
+void BuildGraphScene(World& w) {
+  w.screen().orientation = ScreenOrientation::LandscapeLeft;
+  auto* l10n = w.GetSystem<l10n::Localization>();
+  // Date labels follow the game's language.
+  CultureInfo::SetShortDatePattern(ShortDatePatternFor(l10n ? l10n->currentCode() : "en"));
+  Backdrop(w);
+  auto& canvas = ui::CreateCanvas(w, "GraphCanvas", {1920, 1080}, 0.5f);
+  Object& root = canvas.object();
+  Parts s{w, l10n && l10n->isRightToLeft(), root, root.AddComponent<GraphSceneUtils>(),
+          root.AddComponent<AdvanceGraphUIManager>(), root.AddComponent<GraphActionTrigger>()};
+  s.utils.manager = &s.manager;
+  Header(s);
+  MetricButtons(s);
+  GraphCard(s);
+  ReportButton(s);
+  AllExercisesPanel(s);
+  RomPopUps(s);
+  Fade(s);
 }
 
 void RegisterGraphScene(World& world) { world.RegisterScene(scene_names::kExerciseGraph, BuildGraphScene); }
 
-}  // namespace pp
+}  // namespace pp::workouts::screens

@@ -10,7 +10,7 @@
 #include "pp/workouts/screens/graph_screens.h"
 #include "pp/workouts/screens/progress_report.h"
 
-namespace pp {
+namespace pp::workouts::screens {
 
 void GraphSceneUtils::OnStart() {
   ui::CanvasGroup* panel = fadePanel.get();
@@ -62,14 +62,14 @@ void GraphSceneUtils::SaveReportTapped() {
   const auto* l10n = world().GetSystem<l10n::Localization>();
   auto tr = [l10n](const char* term) { return l10n ? l10n->Translate(term) : std::string(term); };
   ui::Text* status = reportStatus.get();
-  const auto folder = report::DocumentsFolder();
+  const auto folder = DocumentsFolder();
   std::string error = "no documents folder";
   if (folder) {
     const LocalDateTime now = QVRDateTimeHelper::Now(world().wallClock());
-    report::ReportRequest request = report::DefaultPeriod(now);
+    ReportRequest request = DefaultPeriod(now);
     request.l10n = l10n;
-    const auto file = *folder / report::DefaultReportName(now, report::Format::Pdf);
-    if (report::WriteProgressReport(file, request, &error)) {
+    const auto file = *folder / DefaultReportName(now, ReportFormat::Pdf);
+    if (WriteProgressReport(file, request, &error)) {
       log::Info("progress report saved to ", file.string());
       if (status) status->text = l10n::Fill(tr("Report saved to {0}"), {file.string()});
       return;
@@ -79,4 +79,4 @@ void GraphSceneUtils::SaveReportTapped() {
   if (status) status->text = tr("The report could not be saved") + " (" + error + ")";
 }
 
-}  // namespace pp
+}  // namespace pp::workouts::screens

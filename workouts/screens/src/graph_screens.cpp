@@ -10,7 +10,7 @@
 #include "pp/math/mathf.h"
 #include "pp/workouts/date_time_helper.h"
 
-namespace pp {
+namespace pp::workouts::screens {
 
 Event<> GraphActions::OnRomSelected;
 Event<> GraphActions::OnRomUnselected;
@@ -142,28 +142,28 @@ void QVRExerciseGraph::OnSetUp() {
 void QVRExerciseGraph::OnEnable() {
   if (ui::Slider* s = weeksSlider.get())
     s->SetValueWithoutNotify(static_cast<float>(world().preferences().GetInt(kAdvancedWeekValKey, kDefaultWeekSliderValue)));
-  _prevSliderVal = 21.0f;
+  prevSliderVal_ = 21.0f;
   OnBarUpdate();
 }
 
 void QVRExerciseGraph::SetExerciseType(ExerciseType type) {
-  _lastType = type;
-  if (_processed) return;  // a graph keeps the data of the first page it was bound to
-  if (!_initialized) {
-    _workoutDataProcessor = std::make_unique<WorkoutDataProcessor>(world().wallClock());
-    _initialized = true;
+  lastType_ = type;
+  if (processed_) return;  // a graph keeps the data of the first page it was bound to
+  if (!initialized_) {
+    workoutDataProcessor_ = std::make_unique<WorkoutDataProcessor>(world().wallClock());
+    initialized_ = true;
   }
-  WorkoutDataProcessor& p = *_workoutDataProcessor;
+  WorkoutDataProcessor& p = *workoutDataProcessor_;
   p.LoadWorkoutsFromDB(type);
   p.ProcessCurrentData();
   KeepWeeksOfTheLastYear(p, world().wallClock());
   const auto metric = static_cast<GraphDataType>(static_cast<int>(dataType));
-  _dataPts = p.GetWeeklySeries(metric);
-  _avgDataPts = p.GetWeeklyAverageSeries(metric);
-  _lastTwoWeeksDataPts = p.GetDailySeries(metric);
-  _lastTwoWeeksAvgDataPts = p.GetDailyAverageSeries(metric);
-  _shouldOverrideMax = dataType == ExerciseDataType::RangeOfMotion;
-  _processed = true;
+  dataPts_ = p.GetWeeklySeries(metric);
+  avgDataPts_ = p.GetWeeklyAverageSeries(metric);
+  lastTwoWeeksDataPts_ = p.GetDailySeries(metric);
+  lastTwoWeeksAvgDataPts_ = p.GetDailyAverageSeries(metric);
+  shouldOverrideMax_ = dataType == ExerciseDataType::RangeOfMotion;
+  processed_ = true;
   ShowForSlider(SliderInt(weeksSlider.get()));
 }
 
@@ -179,10 +179,10 @@ void QVRExerciseGraph::ShowForSlider(int v) {
     return;
   }
   charts::LineChartView* line = avgLineChart.get();
-  const SeriesLook look{false, _shouldOverrideMax, _maxVal};
-  if (_processed) {
-    ShowSeries(bars->chart, line ? &line->chart : nullptr, v, r.daily ? _lastTwoWeeksDataPts : _dataPts,
-               r.daily ? _lastTwoWeeksAvgDataPts : _avgDataPts, look);
+  const SeriesLook look{false, shouldOverrideMax_, maxVal_};
+  if (processed_) {
+    ShowSeries(bars->chart, line ? &line->chart : nullptr, v, r.daily ? lastTwoWeeksDataPts_ : dataPts_,
+               r.daily ? lastTwoWeeksAvgDataPts_ : avgDataPts_, look);
   } else {
     ShowSeries(bars->chart, line ? &line->chart : nullptr, v, {}, {}, look);
   }
@@ -191,9 +191,9 @@ void QVRExerciseGraph::ShowForSlider(int v) {
 void QVRExerciseGraph::OnBarUpdate() {
   const ui::Slider* s = weeksSlider.get();
   const float value = s ? s->value() : static_cast<float>(kDefaultWeekSliderValue);
-  if (Approximately(value, _prevSliderVal)) return;
+  if (Approximately(value, prevSliderVal_)) return;
   ShowForSlider(static_cast<int>(std::lround(value)));
-  _prevSliderVal = value;
+  prevSliderVal_ = value;
   world().preferences().SetInt(kAdvancedWeekValKey, static_cast<int>(std::lround(value)));
 }
 
@@ -213,7 +213,7 @@ constexpr PageInfo kPages[] = {{"Shoulder Flexion", "Shoulder Flexion"},
 
 QVRExerciseGraph* AdvanceGraphUIManager::currentGraph() const {
   if (currentExerciseNo < 0 || currentExerciseNo >= static_cast<int>(graphGroups.size())) return nullptr;
-  return graphGroups[currentExerciseNo].graphs[static_cast<int>(_currentType)].get();
+  return graphGroups[currentExerciseNo].graphs[static_cast<int>(currentType_)].get();
 }
 
 void AdvanceGraphUIManager::OnStart() {
@@ -221,7 +221,7 @@ void AdvanceGraphUIManager::OnStart() {
   for (auto& g : graphGroups)
     for (auto& graph : g.graphs)
       if (graph) graph->object().SetActive(false);
-  _currentType = ExerciseDataType::StaticHoldDuration;
+  currentType_ = ExerciseDataType::StaticHoldDuration;
   if (!graphGroups.empty()) {
     if (QVRExerciseGraph* first = graphGroups[0].graphs[0].get()) {
       first->object().SetActive(true);
@@ -239,7 +239,7 @@ void AdvanceGraphUIManager::Open(ExerciseDataType type) {
     if (!img) continue;
     img->sprite = i == static_cast<int>(type) ? selectedSprite : defaultSprite;
   }
-  _currentType = type;
+  currentType_ = type;
   Reload();
 }
 
@@ -249,9 +249,9 @@ void AdvanceGraphUIManager::Reload() {
       if (graph) graph->object().SetActive(false);
   if (graphGroups.empty()) return;
   AdvancedGraphGroup& group = graphGroups[currentExerciseNo];
-  QVRExerciseGraph* graph = group.graphs[static_cast<int>(_currentType)].get();
+  QVRExerciseGraph* graph = group.graphs[static_cast<int>(currentType_)].get();
   if (!graph) {
-    log::Warning("AdvanceGraphUIManager: page ", currentExerciseNo, " has no graph ", static_cast<int>(_currentType));
+    log::Warning("AdvanceGraphUIManager: page ", currentExerciseNo, " has no graph ", static_cast<int>(currentType_));
     return;
   }
   graph->object().SetActive(true);
@@ -279,7 +279,7 @@ void AdvanceGraphUIManager::UpdateRangeButton() {
   ui::Button* b = romButton.get();
   if (currentExerciseNo == 1) {
     if (b) b->interactable = false;
-    if (_currentType == ExerciseDataType::RangeOfMotion) {
+    if (currentType_ == ExerciseDataType::RangeOfMotion) {
       OpenStaticHoldGraph();
       GraphActions::RomUnselected();
     }
@@ -310,31 +310,31 @@ void AdvanceGraphUIManager::RequestAppropriateRomInfoPopup() {
 // --- QVRExerciseDataSimple -----------------------------------------------------------------
 
 void QVRExerciseDataSimple::OnStart() {
-  if (initialized) return;
+  if (initialized_) return;
   processor_ = std::make_unique<WorkoutDataProcessor>(world().wallClock());
   WorkoutDataProcessor& p = *processor_;
   p.LoadAllWorkoutsFromDB();
   p.ProcessCurrentData();
   KeepWeeksOfTheLastYear(p, world().wallClock());
-  _dataPts = p.GetWeeklySeries(GraphDataType::WorkoutCount);
-  _avgDataPts = p.GetWeeklyAverageSeries(GraphDataType::WorkoutCount);
-  _lastTwoWeeksDataPts = p.GetDailySeries(GraphDataType::WorkoutCount);
-  _lastTwoWeeksAvgDataPts = p.GetDailyAverageSeries(GraphDataType::WorkoutCount);
+  dataPts_ = p.GetWeeklySeries(GraphDataType::WorkoutCount);
+  avgDataPts_ = p.GetWeeklyAverageSeries(GraphDataType::WorkoutCount);
+  lastTwoWeeksDataPts_ = p.GetDailySeries(GraphDataType::WorkoutCount);
+  lastTwoWeeksAvgDataPts_ = p.GetDailyAverageSeries(GraphDataType::WorkoutCount);
   const int64_t weekAgo = QVRDateTimeHelper::DateTimeToUnixTimeStamp(QVRDateTimeHelper::Now(world().wallClock())) -
                           7 * 24 * 3600;
   lastSevenDays_ = static_cast<int>(p.GetAllWorkoutsSince(weekAgo).size());
   if (ui::Text* t = exercisesNoText.get()) t->text = std::to_string(lastSevenDays_);
-  initialized = true;
+  initialized_ = true;
   const float v = weeksSlider ? weeksSlider->value() : static_cast<float>(kDefaultWeekSliderValue);
   Show(static_cast<int>(std::lround(v)));
-  _prevSliderVal = v;
+  prevSliderVal_ = v;
 }
 
 void QVRExerciseDataSimple::OnUpdate() {
-  if (!initialized) return;
+  if (!initialized_) return;
   const float v = weeksSlider ? weeksSlider->value() : static_cast<float>(kDefaultWeekSliderValue);
-  if (Approximately(v, _prevSliderVal)) return;
-  _prevSliderVal = v;
+  if (Approximately(v, prevSliderVal_)) return;
+  prevSliderVal_ = v;
   Show(static_cast<int>(std::lround(v)));
 }
 
@@ -345,8 +345,8 @@ void QVRExerciseDataSimple::Show(int v) {
   charts::BarChartView* bars = barChart.get();
   if (!bars) return;
   charts::LineChartView* line = avgLineChart.get();
-  ShowSeries(bars->chart, line ? &line->chart : nullptr, v, r.daily ? _lastTwoWeeksDataPts : _dataPts,
-             r.daily ? _lastTwoWeeksAvgDataPts : _avgDataPts, SeriesLook{true, false, 100});
+  ShowSeries(bars->chart, line ? &line->chart : nullptr, v, r.daily ? lastTwoWeeksDataPts_ : dataPts_,
+             r.daily ? lastTwoWeeksAvgDataPts_ : avgDataPts_, SeriesLook{true, false, 100});
 }
 
 void QVRExerciseDataSimple::OnTearDown() { world().preferences().DeleteKey(kAdvancedWeekValKey); }
@@ -404,4 +404,4 @@ void RangeOfMotionPopUpCanvas::Hide() {
   });
 }
 
-}  // namespace pp
+}  // namespace pp::workouts::screens

@@ -24,7 +24,7 @@
 
 extern char** environ;
 
-namespace pp::report {
+namespace pp::workouts::screens {
 
 namespace {
 
@@ -337,7 +337,7 @@ bool WriteProgressReport(const fs::path& file, const ReportRequest& request, std
 
   std::optional<std::vector<uint8_t>> bytes;
   std::string why;
-  if (request.format == Format::Pdf) {
+  if (request.format == ReportFormat::Pdf) {
     PdfDocument doc(kPageW, kPageH);
     for (int i = 0; i < pages; ++i) {
       if (i > 0) doc.NextPage();
@@ -404,11 +404,11 @@ std::optional<fs::path> DocumentsFolder() {
   return fs::path(home);
 }
 
-std::string DefaultReportName(LocalDateTime day, Format format) {
+std::string DefaultReportName(LocalDateTime day, ReportFormat format) {
   const auto f = H::Split(day);
   char buf[64];
   std::snprintf(buf, sizeof buf, "pebble-pals-report-%04d-%02d-%02d.%s", f.year, f.month, f.day,
-                format == Format::Pdf ? "pdf" : "png");
+                format == ReportFormat::Pdf ? "pdf" : "png");
   return buf;
 }
 
@@ -448,4 +448,4 @@ std::string FormatShortDate(LocalDateTime date, std::string_view pattern) {
   return out;
 }
 
-}  // namespace pp::report
+}  // namespace pp::workouts::screens

@@ -15,7 +15,7 @@
 #include "pp/workouts/screens/graph_screens.h"
 #include "pp/workouts/screens/progress_report.h"
 
-namespace pp {
+namespace pp::workouts::screens {
 namespace {
 
 constexpr double kFrame = 1.0 / 60.0;
@@ -293,43 +293,43 @@ TEST_F(GraphScene, ReportHasOnePagePerExerciseAndRefusesBadPeriods) {
     Add(p, "Arm", "2024-03-20T09:00:00", 300, {QVRStaticHold(60, 20)});
   }
   const auto today = *QVRDateTimeHelper::ParseIso("2024-03-20T10:00:00");
-  report::ReportRequest r = report::DefaultPeriod(today);
+  ReportRequest r = DefaultPeriod(today);
   EXPECT_EQ(QVRDateTimeHelper::ToIso(r.from), "2023-03-22T00:00:00");
   const auto pdf = folder_ / "report.pdf";
   std::string error;
-  ASSERT_TRUE(report::WriteProgressReport(pdf, r, &error)) << error;
+  ASSERT_TRUE(WriteProgressReport(pdf, r, &error)) << error;
   const auto info = testsupport::RunCommand("pdfinfo " + pdf.string() + " 2>&1");
   ASSERT_EQ(info.exitCode, 0) << info.out;
   EXPECT_NE(info.out.find("Pages:           5"), std::string::npos) << info.out;
 
-  r.format = report::Format::Png;
+  r.format = ReportFormat::Png;
   const auto png = folder_ / "report.png";
-  ASSERT_TRUE(report::WriteProgressReport(png, r, &error)) << error;
+  ASSERT_TRUE(WriteProgressReport(png, r, &error)) << error;
   const auto image = LoadImageFile(png);
   ASSERT_TRUE(image);
   EXPECT_EQ(image->width(), 1684);
   EXPECT_GT(image->height(), 5 * 1190);
 
   r.to = r.from - std::chrono::days(1);
-  EXPECT_FALSE(report::WriteProgressReport(folder_ / "bad.pdf", r, &error));
+  EXPECT_FALSE(WriteProgressReport(folder_ / "bad.pdf", r, &error));
   EXPECT_EQ(error, "the period ends before it starts");
   EXPECT_FALSE(std::filesystem::exists(folder_ / "bad.pdf"));
 }
 
 TEST(ReportDates, PatternsPerLanguage) {
   const auto d = *QVRDateTimeHelper::ParseIso("2024-03-05T09:30:00");
-  EXPECT_EQ(report::FormatShortDate(d, report::ShortDatePatternFor("en")), "3/5/2024");
-  EXPECT_EQ(report::FormatShortDate(d, report::ShortDatePatternFor("pt")), "05/03/2024");
-  EXPECT_EQ(report::FormatShortDate(d, report::ShortDatePatternFor("sh")), "5.3.2024.");
-  EXPECT_EQ(report::FormatShortDate(d, report::ShortDatePatternFor("zh-TW")), "2024/3/5");
-  EXPECT_EQ(report::FormatShortDate(d, "yy-MM-dd"), "24-03-05");
-  EXPECT_EQ(report::DefaultReportName(d, report::Format::Pdf), "pebble-pals-report-2024-03-05.pdf");
+  EXPECT_EQ(FormatShortDate(d, ShortDatePatternFor("en")), "3/5/2024");
+  EXPECT_EQ(FormatShortDate(d, ShortDatePatternFor("pt")), "05/03/2024");
+  EXPECT_EQ(FormatShortDate(d, ShortDatePatternFor("sh")), "5.3.2024.");
+  EXPECT_EQ(FormatShortDate(d, ShortDatePatternFor("zh-TW")), "2024/3/5");
+  EXPECT_EQ(FormatShortDate(d, "yy-MM-dd"), "24-03-05");
+  EXPECT_EQ(DefaultReportName(d, ReportFormat::Pdf), "pebble-pals-report-2024-03-05.pdf");
 }
 
 }  // namespace
-}  // namespace pp
+}  // namespace pp::workouts::screens
 
-namespace pp {
+namespace pp::workouts::screens {
 namespace {
 
 // More than a year of history: the weeks before the year still count in nothing, the weeks
@@ -358,4 +358,4 @@ TEST_F(GraphScene, HistoryLongerThanAYearShowsEveryWeekOfTheYear) {
 }
 
 }  // namespace
-}  // namespace pp
+}  // namespace pp::workouts::screens

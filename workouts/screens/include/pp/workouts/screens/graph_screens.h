@@ -23,8 +23,10 @@
 #include "pp/workouts/workout_data_processor.h"
 
 namespace pp {
-
 class World;
+}
+
+namespace pp::workouts::screens {
 
 /// Preference key (integer, default 20): the graphs' last slider value.
 inline constexpr const char* kAdvancedWeekValKey = "Advanced_Week_Val";
@@ -95,21 +97,21 @@ class QVRExerciseGraph final : public Behaviour {
   /// The slider moved (or the graph was shown).
   void OnBarUpdate();
 
-  bool processed() const { return _processed; }
-  ExerciseType lastType() const { return _lastType; }
-  const std::vector<QVRDataPoint>& weeklyPoints() const { return _dataPts; }
-  const std::vector<QVRDataPoint>& dailyPoints() const { return _lastTwoWeeksDataPts; }
+  bool processed() const { return processed_; }
+  ExerciseType lastType() const { return lastType_; }
+  const std::vector<QVRDataPoint>& weeklyPoints() const { return dataPts_; }
+  const std::vector<QVRDataPoint>& dailyPoints() const { return lastTwoWeeksDataPts_; }
 
  private:
   void ShowForSlider(int v);
-  std::unique_ptr<WorkoutDataProcessor> _workoutDataProcessor;
-  float _prevSliderVal = 21.0f;
-  bool _initialized = false;
-  bool _processed = false;
-  ExerciseType _lastType = ExerciseType::Arm;
-  std::vector<QVRDataPoint> _dataPts, _avgDataPts, _lastTwoWeeksDataPts, _lastTwoWeeksAvgDataPts;
-  bool _shouldOverrideMax = false;
-  int _maxVal = 100;
+  std::unique_ptr<WorkoutDataProcessor> workoutDataProcessor_;
+  float prevSliderVal_ = 21.0f;
+  bool initialized_ = false;
+  bool processed_ = false;
+  ExerciseType lastType_ = ExerciseType::Arm;
+  std::vector<QVRDataPoint> dataPts_, avgDataPts_, lastTwoWeeksDataPts_, lastTwoWeeksAvgDataPts_;
+  bool shouldOverrideMax_ = false;
+  int maxVal_ = 100;
 };
 
 struct AdvancedGraphGroup {
@@ -137,7 +139,7 @@ class AdvanceGraphUIManager final : public Behaviour {
   void OpenRangeGraph() { Open(ExerciseDataType::RangeOfMotion); }
   void RequestAppropriateRomInfoPopup();
 
-  ExerciseDataType currentType() const { return _currentType; }
+  ExerciseDataType currentType() const { return currentType_; }
   /// The graph shown now (null before the scene started).
   QVRExerciseGraph* currentGraph() const;
 
@@ -146,7 +148,7 @@ class AdvanceGraphUIManager final : public Behaviour {
   void Reload();
   void UpdateRangeButton();
   void UpdateTitle();
-  ExerciseDataType _currentType = ExerciseDataType::StaticHoldDuration;
+  ExerciseDataType currentType_ = ExerciseDataType::StaticHoldDuration;
   bool started_ = false;
 };
 
@@ -168,10 +170,10 @@ class QVRExerciseDataSimple final : public Behaviour {
  private:
   void Show(int v);
   std::unique_ptr<WorkoutDataProcessor> processor_;
-  bool initialized = false;
-  float _prevSliderVal = -1.0f;
+  bool initialized_ = false;
+  float prevSliderVal_ = -1.0f;
   int lastSevenDays_ = 0;
-  std::vector<QVRDataPoint> _dataPts, _avgDataPts, _lastTwoWeeksDataPts, _lastTwoWeeksAvgDataPts;
+  std::vector<QVRDataPoint> dataPts_, avgDataPts_, lastTwoWeeksDataPts_, lastTwoWeeksAvgDataPts_;
 };
 
 /// Bound to UI controls: raises the matching GraphActions events.
@@ -232,4 +234,4 @@ void RegisterGraphScene(World& world);
 /// Builds the scene into `world` (the registered builder).
 void BuildGraphScene(World& world);
 
-}  // namespace pp
+}  // namespace pp::workouts::screens

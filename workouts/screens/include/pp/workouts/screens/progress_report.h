@@ -17,9 +17,9 @@ namespace pp::l10n {
 class Localization;
 }
 
-namespace pp::report {
+namespace pp::workouts::screens {
 
-enum class Format { Pdf, Png };
+enum class ReportFormat { Pdf, Png };
 
 struct ReportRequest {
   /// First and last day of the period (times of day are ignored).
@@ -28,7 +28,7 @@ struct ReportRequest {
   LocalDateTime generated;
   /// Texts; null shows the English terms.
   const l10n::Localization* l10n = nullptr;
-  Format format = Format::Pdf;
+  ReportFormat format = ReportFormat::Pdf;
 };
 
 /// The default period: the year up to `today` (52 weeks back, to the day).
@@ -47,7 +47,7 @@ int ReportPageCount();
 std::optional<std::filesystem::path> DocumentsFolder();
 
 /// "pebble-pals-report-2024-03-05.pdf" for that day.
-std::string DefaultReportName(LocalDateTime day, Format format);
+std::string DefaultReportName(LocalDateTime day, ReportFormat format);
 
 /// The short date pattern that goes with an app language ("en" -> "M/d/yyyy", "pt" ->
 /// "dd/MM/yyyy", ...); the date labels of the graphs and the report follow it.
@@ -55,4 +55,4 @@ std::string ShortDatePatternFor(std::string_view languageCode);
 /// A date in a short date pattern ("dd.MM.yyyy" -> "05.03.2024").
 std::string FormatShortDate(LocalDateTime date, std::string_view pattern);
 
-}  // namespace pp::report
+}  // namespace pp::workouts::screens
