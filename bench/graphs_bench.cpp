@@ -87,44 +87,47 @@ void BM_OpenGraphSceneFirstFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenGraphSceneFirstFrame)->Unit(benchmark::kMillisecond);
 
-/// `first`: every graph of the page is new (its series are computed on the switch); otherwise
-/// the four metrics of a page were each shown once before.
-void SwitchMetric(benchmark::State& state, bool first) {
+void BM_SwitchMetric(benchmark::State& state) {
   History& h = TheHistory();
-  auto app = std::make_unique<App>(h.clock);
-  app->world.LoadSceneNow("8_Graph_Exercise_Documentation");
-  app->world.Run(2, kFrame);
-  auto* m = app->world.FindAnyObject<AdvanceGraphUIManager>();
+  App app(h.clock);
+  app.world.LoadSceneNow("8_Graph_Exercise_Documentation");
+  app.world.Run(30, kFrame);  // the warm-up has computed every graph's series
+  auto* m = app.world.FindAnyObject<AdvanceGraphUIManager>();
   void (AdvanceGraphUIManager::*open[4])() = {
       &AdvanceGraphUIManager::OpenStaticHoldGraph, &AdvanceGraphUIManager::OpenTotalDurationGraph,
       &AdvanceGraphUIManager::OpenWorkoutGraph, &AdvanceGraphUIManager::OpenRangeGraph};
-  if (!first)
-    for (auto fn : open) (m->*fn)();
   int i = 0;
   for (auto _ : state) {
-    if (first && i % 4 == 0) {
+    (m->*open[++i % 4])();
+    app.world.Run(1, kFrame);
+  }
+}
+BENCHMARK(BM_SwitchMetric)->Unit(benchmark::kMillisecond);
+
+/// A frame of the first 20 after opening: the warm-up computes one graph's series in it.
+void BM_WarmUpFrame(benchmark::State& state) {
+  History& h = TheHistory();
+  std::unique_ptr<App> app;
+  int frame = 0;
+  for (auto _ : state) {
+    if (frame % 18 == 0) {
       state.PauseTiming();
       app = std::make_unique<App>(h.clock);
       app->world.LoadSceneNow("8_Graph_Exercise_Documentation");
-      app->world.Run(2, kFrame);
-      m = app->world.FindAnyObject<AdvanceGraphUIManager>();
+      app->world.Run(1, kFrame);
       state.ResumeTiming();
     }
-    (m->*open[(i + 1) % 4])();
     app->world.Run(1, kFrame);
-    ++i;
+    ++frame;
   }
 }
-void BM_SwitchMetric(benchmark::State& state) { SwitchMetric(state, false); }
-void BM_SwitchMetricFirstTime(benchmark::State& state) { SwitchMetric(state, true); }
-BENCHMARK(BM_SwitchMetric)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SwitchMetricFirstTime)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WarmUpFrame)->Unit(benchmark::kMillisecond);
 
 void BM_MoveSlider(benchmark::State& state) {
   History& h = TheHistory();
   App app(h.clock);
   app.world.LoadSceneNow("8_Graph_Exercise_Documentation");
-  app.world.Run(2, kFrame);
+  app.world.Run(30, kFrame);
   auto* m = app.world.FindAnyObject<AdvanceGraphUIManager>();
   ui::Slider* slider = m->currentGraph()->weeksSlider.get();
   int v = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <unordered_map>
 
 #include "pp/render/painter.h"
 #include "pp/render/text.h"
@@ -93,19 +94,35 @@ ChartLayout BaseLayout(const Chart& c, const Sets& sets, const Rect& area, const
   return L;
 }
 
+/// Shaped labels by text and pixel size, drawn white and tinted: charts repaint the same few
+/// dozen labels every frame, and shaping is most of a chart's cost. Frame-loop thread only
+/// (charts are painted there); the cache is emptied when it grows past a few screens of labels.
+const TextLayout& ShapedLabel(const std::string& text, const ChartStyle& style, float scale) {
+  static std::unordered_map<std::string, TextLayout> cache;
+  TextStyle ts = ShapeStyle(style, scale);
+  ts.color = Color::White();
+  std::string key = text;
+  key += '\x1f';
+  key += std::to_string(ts.size);
+  key += '\x1f';
+  key += ts.fontFamily;
+  auto it = cache.find(key);
+  if (it != cache.end()) return it->second;
+  if (cache.size() > 2048) cache.clear();
+  return cache.emplace(std::move(key), TextLayout(text, ts)).first->second;
+}
+
 void DrawText(Painter& p, const std::string& text, const ChartStyle& style, Color color, float x, float y,
               TextAlign align, bool middle) {
   const double scale = PixelScale(p);
-  TextStyle ts = ShapeStyle(style, static_cast<float>(scale));
-  ts.color = color;
-  const TextLayout layout(text, ts);
+  const TextLayout& layout = ShapedLabel(text, style, static_cast<float>(scale));
   const Vec2 size = layout.Size();
   const float w = static_cast<float>(size.x / scale), h = static_cast<float>(size.y / scale);
   const float left = align == TextAlign::Left ? x : align == TextAlign::Center ? x - w * 0.5f : x - w;
   const float topY = middle ? y - h * 0.5f : y;
   p.Save();
   p.Transform(Affine2::Translate(left, topY) * Affine2::Scale(1.0 / scale, 1.0 / scale));
-  p.DrawText(layout, {0, 0});
+  p.DrawText(layout, {0, 0}, color);
   p.Restore();
 }
 
@@ -172,7 +189,7 @@ float ChartLayout::XToPixel(float x) const {
 float ChartLayout::YToPixel(float y) const { return plot.yMax() - y / yMax * plot.height; }
 
 float ShapedTextWidth(const std::string& text, const ChartStyle& style) {
-  return TextLayout(text, ShapeStyle(style, 1.0f)).Size().x;
+  return ShapedLabel(text, style, 1.0f).Size().x;
 }
 
 std::string TickLabel(float value) {

@@ -192,6 +192,7 @@ QVRExerciseGraph& Graph(Object& card, ExerciseDataType type, bool rtl, const std
   g.weeksSlider = &WeeksSlider(root.object(), {0, 0}, {520, 84}, 760);
   auto& caption = Label(root.object(), "SelectedNoWeeks", "", 38, {0, 0}, {1110, 84}, {360, 60},
                         ui::TextAnchor::MiddleLeft);
+  caption.wrap = false;  // one line, placed by its own width in every script
   g.selectedNoWeeks = &caption;
   return g;
 }
@@ -329,6 +330,7 @@ void AllExercisesPanel(Parts& s) {
   simple.weeksSlider = &WeeksSlider(simpleCard, {0, 0}, {560, 90}, 760);
   simple.selectedNoWeeks = &Label(simpleCard, "SelectedNoWeeks", "", 38, {0, 0}, {1150, 90}, {360, 60},
                                   ui::TextAnchor::MiddleLeft);
+  simple.selectedNoWeeks->wrap = false;
   auto& close = RoundButton(simpleCard, "CloseAllExercisesButton", "ui/button_round_pink.svg", "icons/close.svg", {1, 1},
                             {-80, -80}, 110);
   Ref<Object> overlayRef(&overlay.object());

@@ -142,7 +142,9 @@ void QVRExerciseGraph::OnSetUp() {
 void QVRExerciseGraph::OnEnable() {
   if (ui::Slider* s = weeksSlider.get())
     s->SetValueWithoutNotify(static_cast<float>(world().preferences().GetInt(kAdvancedWeekValKey, kDefaultWeekSliderValue)));
-  prevSliderVal_ = 21.0f;
+  // No slider value: the next step always refreshes (a value such as 21 would not refresh when
+  // the stored value is 21 itself).
+  prevSliderVal_ = -1.0f;
   OnBarUpdate();
 }
 
@@ -231,6 +233,19 @@ void AdvanceGraphUIManager::OnStart() {
   started_ = true;
   UpdateTitle();
   OpenStaticHoldGraph();
+}
+
+void AdvanceGraphUIManager::OnUpdate() {
+  const size_t total = graphGroups.size() * 4;
+  while (warmed_ < total) {
+    AdvancedGraphGroup& group = graphGroups[warmed_ / 4];
+    QVRExerciseGraph* graph = group.graphs[warmed_ % 4].get();
+    ++warmed_;
+    if (graph && !graph->processed()) {
+      graph->SetExerciseType(group.type);
+      return;
+    }
+  }
 }
 
 void AdvanceGraphUIManager::Open(ExerciseDataType type) {

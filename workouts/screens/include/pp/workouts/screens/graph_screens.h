@@ -131,6 +131,9 @@ class AdvanceGraphUIManager final : public Behaviour {
   Ref<ui::Text> graphTitle, graphTitleEn;
 
   void OnStart() override;
+  /// Computes the series of one graph not shown yet per frame, so that later switches only
+  /// show what is ready (a first binding queries the store and groups the weeks).
+  void OnUpdate() override;
   void NextExercise();
   void PrevExercise();
   void OpenStaticHoldGraph() { Open(ExerciseDataType::StaticHoldDuration); }
@@ -150,6 +153,7 @@ class AdvanceGraphUIManager final : public Behaviour {
   void UpdateTitle();
   ExerciseDataType currentType_ = ExerciseDataType::StaticHoldDuration;
   bool started_ = false;
+  size_t warmed_ = 0;  // graphs (page-major) looked at by the warm-up
 };
 
 /// The all-exercises panel: workout counts of every exercise together and the number of
