@@ -326,8 +326,11 @@ LegCalibrationParts BuildLegCalibrationScreen(World& w, const LegCalibrationOpti
   screen.worldRoot.Reset(&worldRoot);
   screen.canvasRoot.Reset(&root);
 
+  // The frame around the view stays with the view when the screen closes.
+  auto& frameCanvas = ui::CreateCanvas(w, "LegCameraFrameCanvas", L::kReference);
+  frameCanvas.sortingOrder = -1;
   const float viewCanvas = L::kViewSize * L::kUnits;
-  auto& frame = ui::CreateRect(root, "CameraFrame", {0.5f, 0.5f}, {L::kViewCenter.x * L::kUnits, L::kViewCenter.y * L::kUnits},
+  auto& frame = ui::CreateRect(frameCanvas.object(), "CameraFrame", {0.5f, 0.5f}, {L::kViewCenter.x * L::kUnits, L::kViewCenter.y * L::kUnits},
                                {viewCanvas + 40, viewCanvas + 40});
   AddImage(frame.object(), "ui/camera_frame.svg", ui::ImageType::Sliced);
 

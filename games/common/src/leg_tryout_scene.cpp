@@ -159,6 +159,9 @@ void BuildLegTryoutScene(World& w) {
   lift.SetEnabled(false);  // raises count from the end of the calibration
 
   auto& liveCanvas = ui::CreateCanvas(w, "LegLiveCanvas", LegCalibrationLayout::kReference);
+  auto& banner = ui::CreateRect(liveCanvas.object(), "LiveBanner", {0.5f, 1.0f}, {90, -128}, {860, 168});
+  AddImage(banner.object(), "ui/panel_header.svg", ui::ImageType::Sliced);
+  AddText(banner.object(), "LiveText", Translate(w, "Let's go!"), {0, 6}, {780, 150}, 52);
   auto& tryout = w.CreateObject("LegTryout").AddComponent<LegTryout>();
   tryout.left = BuildLegCard(w, liveCanvas.object(), true);
   tryout.right = BuildLegCard(w, liveCanvas.object(), false);

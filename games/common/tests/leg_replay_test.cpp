@@ -32,15 +32,8 @@ namespace synth = vision::synth;
 constexpr double kFrame = 1.0 / 60.0;
 
 /// `b` played right after `a` (one frame interval later), camera ids counting on.
-movement::Recording Then(movement::Recording a, const movement::Recording& b, double fps) {
-  const double t0 = a.frames.back().camera.time + 1.0 / fps;
-  const uint64_t id0 = a.frames.back().camera.id;
-  for (movement::Frame f : b.frames) {
-    f.camera.time += t0;
-    f.camera.id += id0;
-    if (f.movenet) f.movenet->sourceFrameId += id0;
-    a.frames.push_back(f);
-  }
+movement::Recording Then(movement::Recording a, const movement::Recording& b) {
+  movement::Append(a, b);
   return a;
 }
 
@@ -117,7 +110,7 @@ class LegReplay : public ::testing::Test {
 TEST_F(LegReplay, CalibratesThenCountsEachRaiseAndSavesItsHold) {
   const synth::Options cal = Calibration(), play = Play();
   const double playStart = synth::Duration(cal) + 1.0 / play.fps;
-  Replay(Then(synth::Synthesize(cal), synth::Synthesize(play), play.fps));
+  Replay(Then(synth::Synthesize(cal), synth::Synthesize(play)));
 
   ASSERT_EQ(gameStarts_.size(), 1u) << "the calibration did not complete";
   EXPECT_LT(gameStarts_[0], playStart + play.leadInSeconds);  // before the first scripted raise
@@ -156,7 +149,7 @@ TEST_F(LegReplay, CalibratesThenCountsEachRaiseAndSavesItsHold) {
 
 TEST_F(LegReplay, AChildPartlyOutOfTheFrameNeverCompletesTheCalibration) {
   // Framed too low: everything higher in the picture, the head above the top bar.
-  movement::Recording rec = Then(synth::Synthesize(Calibration()), synth::Synthesize(Play()), 30.0);
+  movement::Recording rec = Then(synth::Synthesize(Calibration()), synth::Synthesize(Play()));
   for (auto& f : rec.frames)
     if (f.movenet)
       for (auto& k : f.movenet->keypoints) k.y -= 0.16f;
