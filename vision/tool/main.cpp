@@ -30,7 +30,7 @@ using namespace pp;
 using namespace pp::vision;
 
 constexpr const char* kUsage =
-    "Usage: pebble-pals-vision keypoints (IMAGE|VIDEO|DEVICE) [OPTIONS]\n"
+    "Usage: pebble-pals-vision keypoints (IMAGE|FOLDER|VIDEO|DEVICE) [OPTIONS]\n"
     "       pebble-pals-vision synth --exercise NAME --reps N --hold S [OPTIONS] -o FILE\n"
     "\n"
     "Runs the single-pose pipeline of the game on one input and prints, for every frame, the 17\n"
@@ -39,6 +39,7 @@ constexpr const char* kUsage =
     "view) and the leg, left-knee and right-knee confidence scores.\n"
     "\n"
     "  IMAGE   a PNG, JPEG or BMP file (one frame)\n"
+    "  FOLDER  a folder of PNG, JPEG or BMP files (one frame each, in name order)\n"
     "  VIDEO   a video file (every frame, at its own rate)\n"
     "  DEVICE  a camera: its device node (/dev/video0) or its name; the picture is mirrored\n"
     "          as in the game (files are not)\n"
@@ -69,7 +70,10 @@ constexpr const char* kUsage =
 
 volatile std::sig_atomic_t gStop = 0;
 
-enum class Kind { Image, Video, Device };
+// Image cameras deliver frames at this rate (platform/camera).
+constexpr double kImageCameraFps = 30.0;
+
+enum class Kind { Image, Folder, Video, Device };
 
 bool IsImageFile(const fs::path& p) {
   std::string e = p.extension().string();
@@ -235,7 +239,7 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  if (input.empty()) return Fail("keypoints needs an IMAGE, VIDEO or DEVICE");
+  if (input.empty()) return Fail("keypoints needs an IMAGE, FOLDER, VIDEO or DEVICE");
   // Results go to stdout; the engine's own messages only when they are warnings or worse.
   log::SetStderrLevel(LogLevel::Warning);
 
@@ -258,6 +262,21 @@ int main(int argc, char** argv) {
     size = {img->width(), img->height()};
     device.source = camera::CameraSourceType::ImageFolder;
     device.imageHoldSeconds = 1.0;
+  } else if (fs::is_directory(input, ec)) {
+    // Each picture is one camera frame: the image camera changes picture on every tick.
+    kind = Kind::Folder;
+    std::vector<fs::path> images;
+    for (fs::directory_iterator it(input, ec), end; !ec && it != end; it.increment(ec))
+      if (it->is_regular_file(ec) && IsImageFile(it->path())) images.push_back(it->path());
+    if (images.empty()) return Fail(input + ": no PNG, JPEG or BMP images in this folder");
+    std::sort(images.begin(), images.end());
+    std::string error;
+    auto img = LoadImageFile(images.front(), &error);
+    if (!img) return Fail(error);
+    size = {img->width(), img->height()};
+    device.source = camera::CameraSourceType::ImageFolder;
+    device.imageHoldSeconds = 1.0 / kImageCameraFps;
+    if (frames < 0) frames = static_cast<long>(images.size());
   } else if (fs::is_regular_file(input, ec)) {
     kind = Kind::Video;
     std::string error;
@@ -297,7 +316,11 @@ int main(int argc, char** argv) {
   movement::Recorder* recorder = nullptr;
   if (!record.empty()) {
     movement::Header header;
-    header.source = (kind == Kind::Device ? "camera " : kind == Kind::Video ? "video " : "image ") + device.name;
+    header.source = (kind == Kind::Device  ? "camera "
+                     : kind == Kind::Video ? "video "
+                     : kind == Kind::Folder ? "images "
+                                            : "image ") +
+                    device.name;
     header.created = movement::TimestampNow();
     header.model = fs::path(model).filename().string();
     recorder = &world.AddSystem<movement::Recorder>(record, header);
@@ -345,6 +368,7 @@ int main(int argc, char** argv) {
     // Files run in engine time as fast as they can, two engine frames per source frame (so
     // the first poll after the start falls inside frame 0 and every frame is seen once).
     double dt = 0.05;
+    if (kind == Kind::Folder) dt = 0.5 / kImageCameraFps;
     if (kind == Kind::Video) {
       auto dec = video::VideoDecoder::Open(input);
       dt = 0.5 / dec->info().frameRate;

@@ -84,6 +84,20 @@ TEST(VisionTool, RecordsAndSynthesisesMovement) {
   EXPECT_FLOAT_EQ(lines[1]["movenet"]["kp"][48].get<float>(), printed["keypoints"][16]["x"].get<float>());
   std::remove(rec.c_str());
 
+  // A folder of pictures: one frame each.
+  PP_REQUIRE_SHARED_FILE(photo, "media/coral_squat.bmp");
+  const std::filesystem::path folder = TempPath("pictures");
+  std::filesystem::create_directories(folder);
+  for (const char* name : {"a.bmp", "b.bmp", "c.bmp"}) std::filesystem::copy_file(photo, folder / name);
+  const std::string pics = TempPath("pictures.jsonl");
+  ASSERT_EQ(Exec("keypoints " + folder.string() + " --record " + pics + " --model " + model.string()).exitCode, 0);
+  std::ifstream p(pics);
+  int picLines = 0;
+  while (std::getline(p, line)) ++picLines;
+  EXPECT_EQ(picLines, 1 + 3);
+  std::filesystem::remove_all(folder);
+  std::remove(pics.c_str());
+
   const std::string synth = TempPath("knee.jsonl");
   ASSERT_EQ(Exec("synth --exercise knee-extension --reps 2 --hold 1 --side right --noise 0.01 --drop-rate 0.1 "
                  "--seconds 3 -o " + synth).exitCode,
