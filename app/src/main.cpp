@@ -22,6 +22,8 @@
 #include "pp/l10n/localization.h"
 #include "pp/l10n/system_language.h"
 #include "pp/input/input.h"
+#include "pp/physics2d/physics2d.h"
+#include "pp/physics3d/physics3d.h"
 #include "pp/render/render_system.h"
 #include "pp/render/sdl_window.h"
 #include "pp/ui/ui_system.h"
@@ -176,6 +178,9 @@ void AddFrameSystems(Run& r) {
   const app::Options& opt = r.opt;
   r.drawOnDemand = opt.headless && !opt.inputScript.empty() && opt.screenshotEvery == 0;
   r.input = &world.AddSystem<InputSystem>();
+  // Physics before rendering, so the debug overlays show this frame's shapes.
+  world.AddSystem<Physics2D>();
+  world.AddSystem<Physics3D>();
   r.render = r.drawOnDemand ? &r.onDemand : &world.AddSystem<RenderSystem>(r.presenter.get());
   auto& uiSystem = ui::UISystem::Install(world);
   if (r.drawOnDemand) r.onDemand.AddLayer(&uiSystem);

@@ -5,6 +5,7 @@
 #include "pp/games/common/leg_tryout_scene.h"
 #include "pp/navigation/scene_names.h"
 #include "pp/shell/shell_scenes.h"
+#include "physics_test_scene.h"
 #include "pp/workouts/screens/graph_screens.h"
 #include "render_test_scene.h"
 
@@ -19,6 +20,7 @@ void RegisterAllScenes(World& world) {
   RegisterMoveNetDebugScene(world);
   RegisterRenderTestScene(world);
   workouts::screens::RegisterGraphScene(world);
+  RegisterPhysicsTestScene(world);
   // Until the bunny jumper lands: its scene runs the leg calibration and the live leg input.
   games::common::RegisterLegTryoutScene(world);
   // Last: every scene without its own content yet gets a placeholder under its name.

@@ -742,7 +742,10 @@ Physics2D& Physics2D::Of(World& world) {
 
 void Physics2D::OnFixedStep(World& world) { Step(world, world.time().fixedDeltaTime()); }
 
-void Physics2D::OnSceneUnloading(World&) { settings_ = Physics2DSettings{}; }
+void Physics2D::OnSceneUnloading(World&) {
+  settings_ = Physics2DSettings{};
+  debugDraw = false;
+}
 
 void Physics2D::Step(World& world, float seconds) {
   Impl& m = *impl_;

@@ -723,7 +723,10 @@ Physics3D& Physics3D::Of(World& world) {
 
 void Physics3D::OnFixedStep(World& world) { Step(world, world.time().fixedDeltaTime()); }
 
-void Physics3D::OnSceneUnloading(World&) { settings_ = Physics3DSettings{}; }
+void Physics3D::OnSceneUnloading(World&) {
+  settings_ = Physics3DSettings{};
+  debugDraw = false;
+}
 
 void Physics3D::Step(World&, float seconds) {
   Impl& m = *impl_;
