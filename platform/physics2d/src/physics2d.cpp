@@ -8,6 +8,7 @@
 #include <cmath>
 #include <map>
 #include <set>
+#include <unordered_map>
 
 #include "convex_pieces.h"
 #include "pp/core/log.h"
@@ -123,7 +124,12 @@ struct Physics2D::Impl : public b2ContactListener, public b2ContactFilter {
   uint64_t nextSerial = 1;
   uint32_t layerMatrix[kLayerCount];
   std::set<uint64_t> ignoredPairs;  // shape index pairs
-  std::map<uint64_t, int> touching;  // shape pair -> touching fixture pairs
+  struct PairState {
+    int fixturePairs = 0;   // touching fixture pairs (polygons have several pieces)
+    uint64_t stamp = 0;     // the step that last reported this pair
+  };
+  std::unordered_map<uint64_t, PairState> touching;  // shape pairs
+  uint64_t stepCount = 0;
   std::vector<RawEvent> raw;
   // Trigger overlaps between bodies that are not dynamic (Box2D makes no contacts unless
   // one body is dynamic): found by hand after each step. Shape pairs.
@@ -300,15 +306,16 @@ struct Physics2D::Impl : public b2ContactListener, public b2ContactFilter {
     for (RawEvent& e : batch) {
       const uint64_t key = PairKey(e.shapeA, e.shapeB);
       if (e.begin) {
-        int& n = touching[key];
-        if (++n == 1) {
+        PairState& st = touching[key];
+        if (++st.fixturePairs == 1) {
           out.push_back({EventKind::Enter, e});
+          st.stamp = stepCount;
           if (entered) entered->push_back(key);
         }
       } else {
         auto it = touching.find(key);
         if (it == touching.end()) continue;
-        if (--it->second <= 0) {
+        if (--it->second.fixturePairs <= 0) {
           touching.erase(it);
           out.push_back({EventKind::Exit, e});
         }
@@ -356,12 +363,12 @@ struct Physics2D::Impl : public b2ContactListener, public b2ContactFilter {
     Object& mine = self->object();
     Object* bodyObject = c.rigidbody ? &c.rigidbody->object() : nullptr;
     auto deliverTo = [&](Object& o) {
-      // Copy: a callback may add components.
-      std::vector<Behaviour*> receivers;
-      for (const auto& comp : o.components())
-        if (auto* b = dynamic_cast<Behaviour*>(comp.get())) receivers.push_back(b);
-      for (Behaviour* b : receivers) {
-        if (!b->isActiveAndEnabled() || b->destroying()) continue;
+      // By index and up to the count at the start: a callback may add components.
+      const size_t count = o.components().size();
+      for (size_t k = 0; k < count && k < o.components().size(); ++k) {
+        Component* comp = o.components()[k].get();
+        auto* b = dynamic_cast<Behaviour*>(comp);
+        if (!b || !b->isActiveAndEnabled() || b->destroying()) continue;
         if (self->destroying()) return;
         try {
           CallOn(*b, kind, c);
@@ -600,8 +607,14 @@ struct Physics2D::Impl : public b2ContactListener, public b2ContactFilter {
       const Vec3 old = t.position();
       const Vec2 p = ToU(b.body->GetPosition());
       t.SetPosition({p.x, p.y, old.z});
-      const Vec3 e = t.rotation().EulerAngles();
-      t.SetRotation(Quat::Euler(e.x, e.y, b.body->GetAngle() * kRadToDeg));
+      const Quat q = t.rotation();
+      const float half = 0.5f * b.body->GetAngle();
+      if (q.x == 0.0f && q.y == 0.0f) {
+        t.SetRotation(Quat{0.0f, 0.0f, std::sin(half), std::cos(half)});  // flat: only z turns
+      } else {
+        const Vec3 e = q.EulerAngles();
+        t.SetRotation(Quat::Euler(e.x, e.y, b.body->GetAngle() * kRadToDeg));
+      }
       b.writtenPosition = t.position();
       b.writtenRotation = t.rotation();
       b.written = true;
@@ -609,14 +622,15 @@ struct Physics2D::Impl : public b2ContactListener, public b2ContactFilter {
   }
 
   // Stays: pairs touching before this step that still touch, with their current manifold.
-  void CollectStays(std::vector<Pending>& out, const std::vector<uint64_t>& entered) {
-    std::set<uint64_t> done(entered.begin(), entered.end());
+  void CollectStays(std::vector<Pending>& out) {
     for (b2Contact* c = world.GetContactList(); c; c = c->GetNext()) {
       if (!c->IsTouching()) continue;
       const int ia = ShapeIndexOf(c->GetFixtureA()), ib = ShapeIndexOf(c->GetFixtureB());
       if (ia < 0 || ib < 0) continue;
-      const uint64_t key = PairKey(ia, ib);
-      if (!touching.count(key) || !done.insert(key).second) continue;
+      auto it = touching.find(PairKey(ia, ib));
+      // Entered this step, or already reported through another piece.
+      if (it == touching.end() || it->second.stamp == stepCount) continue;
+      it->second.stamp = stepCount;
       Record(c, true);
       RawEvent e = raw.back();
       raw.pop_back();
@@ -761,11 +775,11 @@ void Physics2D::Step(World& world, float seconds) {
   stats_.stepMilliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
   m.SyncAfter();
   m.ManualTriggers();
+  ++m.stepCount;
   std::vector<Impl::Pending> events;
-  std::vector<uint64_t> entered;
-  m.Translate(events, &entered);
+  m.Translate(events, nullptr);
   // Order: enters and exits as they happened, then stays.
-  m.CollectStays(events, entered);
+  m.CollectStays(events);
   stats_.bodies = m.world.GetBodyCount();
   stats_.contacts = static_cast<int>(m.touching.size());
   int n = 0;
@@ -1040,6 +1054,11 @@ void Physics2D::SetEnabled(BodyId2D id, bool on) {
 bool Physics2D::IsAwake(BodyId2D id) const {
   const auto* r = impl_->Body(id);
   return r && r->body->IsAwake();
+}
+
+void Physics2D::SetSleepingAllowed(BodyId2D id, bool on) {
+  PP_BODY_OR()
+  body.SetSleepingAllowed(on);
 }
 
 void Physics2D::WakeUp(BodyId2D id) {

@@ -132,6 +132,11 @@ void Rigidbody2D::WakeUp() {
   if (id_.valid()) physics().WakeUp(id_);
 }
 
+void Rigidbody2D::SetSleepingAllowed(bool on) {
+  def_.sleepingAllowed = on;
+  if (id_.valid()) physics().SetSleepingAllowed(id_, on);
+}
+
 void Rigidbody2D::AddForce(Vec2 force, ForceMode2D mode) {
   if (EnsureBody()) physics().AddForce(id_, force, mode);
 }

@@ -73,6 +73,7 @@ struct Physics3D::Impl : public btOverlapFilterCallback {
     bool useGravity = true;
     Constraints3D constraints;
     bool continuous = false;
+    bool sleeping = true;  // may fall asleep
     std::vector<int> solid;      // shapes in the body's shape
     std::vector<int> childShape; // compound child index -> shape (empty: one shape, direct)
     std::vector<int> proxies;    // trigger objects that follow the body
@@ -151,7 +152,8 @@ struct Physics3D::Impl : public btOverlapFilterCallback {
   uint64_t nextSerial = 1;
   uint32_t layerMatrix[kLayerCount];
   std::set<uint64_t> ignored;           // collision object pairs
-  std::map<uint64_t, PairInfo> touching;  // shape pairs
+  std::vector<std::pair<uint64_t, PairInfo>> touching;  // shape pairs, sorted by key
+  std::vector<PairInfo> scratch;
   std::vector<Pending> queue;
   bool delivering = false;
   float lastDt = 0.02f;
@@ -327,7 +329,7 @@ struct Physics3D::Impl : public btOverlapFilterCallback {
       if (inertia.isZero()) inertia = btVector3(m * 0.4f, m * 0.4f, m * 0.4f) * 0.25f;
       rb->setCollisionFlags(rb->getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT);
       rb->setMassProps(m, inertia);
-      rb->forceActivationState(ACTIVE_TAG);
+      rb->forceActivationState(o.sleeping ? ACTIVE_TAG : DISABLE_DEACTIVATION);
       rb->setDeactivationTime(0);
     }
     rb->setCollisionFlags(o.solid.empty() ? (rb->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE)
@@ -412,11 +414,12 @@ struct Physics3D::Impl : public btOverlapFilterCallback {
     Object& mine = self->object();
     Object* bodyObject = c.rigidbody ? &c.rigidbody->object() : nullptr;
     auto deliverTo = [&](Object& o) {
-      std::vector<Behaviour*> receivers;
-      for (const auto& comp : o.components())
-        if (auto* b = dynamic_cast<Behaviour*>(comp.get())) receivers.push_back(b);
-      for (Behaviour* b : receivers) {
-        if (!b->isActiveAndEnabled() || b->destroying()) continue;
+      // By index and up to the count at the start: a callback may add components.
+      const size_t count = o.components().size();
+      for (size_t k = 0; k < count && k < o.components().size(); ++k) {
+        Component* comp = o.components()[k].get();
+        auto* b = dynamic_cast<Behaviour*>(comp);
+        if (!b || !b->isActiveAndEnabled() || b->destroying()) continue;
         if (self->destroying()) return;
         try {
           CallOn(*b, kind, c);
@@ -445,14 +448,9 @@ struct Physics3D::Impl : public btOverlapFilterCallback {
 
   // A shape leaving the world: its pairs exit now.
   void EndPairsOf(int shape) {
-    for (auto it = touching.begin(); it != touching.end();) {
-      if (it->second.shapeA == shape || it->second.shapeB == shape) {
-        queue.push_back({EventKind::Exit, it->second});
-        it = touching.erase(it);
-      } else {
-        ++it;
-      }
-    }
+    for (const auto& [key, p] : touching)
+      if (p.shapeA == shape || p.shapeB == shape) queue.push_back({EventKind::Exit, p});
+    std::erase_if(touching, [&](const auto& kv) { return kv.second.shapeA == shape || kv.second.shapeB == shape; });
   }
 
   int ShapeOfPoint(int objIndex, int childIndex) const {
@@ -470,15 +468,20 @@ struct Physics3D::Impl : public btOverlapFilterCallback {
     return objs[static_cast<size_t>(b)].rigid()->getLinearVelocity();
   }
 
+  // Touching pairs of this step, sorted by pair key; diffed against the last step's.
   void Collect(std::vector<Pending>& out) {
-    std::map<uint64_t, PairInfo> now;
-    std::vector<uint64_t> order;
+    std::vector<PairInfo>& now = scratch;
+    now.clear();
+    std::vector<std::pair<uint64_t, size_t>> keys;  // key, index in `now`
     const int n = dispatcher.getNumManifolds();
     for (int m = 0; m < n; ++m) {
       btPersistentManifold* man = dispatcher.getManifoldByIndexInternal(m);
+      const int contacts = man->getNumContacts();
+      if (contacts == 0) continue;
       const int o0 = man->getBody0()->getUserIndex(), o1 = man->getBody1()->getUserIndex();
       if (o0 < 0 || o1 < 0) continue;
-      for (int k = 0; k < man->getNumContacts(); ++k) {
+      const size_t manifoldStart = keys.size();
+      for (int k = 0; k < contacts; ++k) {
         const btManifoldPoint& pt = man->getContactPoint(k);
         const int s0 = ShapeOfPoint(o0, pt.m_index0), s1 = ShapeOfPoint(o1, pt.m_index1);
         if (s0 < 0 || s1 < 0 || s0 == s1) continue;
@@ -487,36 +490,53 @@ struct Physics3D::Impl : public btOverlapFilterCallback {
         const bool trig = a.trigger || b.trigger;
         if (pt.getDistance() > (trig ? 0.0f : kTouchDistance)) continue;
         const uint64_t key = PairKey(s0, s1);
-        auto [it, fresh] = now.try_emplace(key);
-        PairInfo& p = it->second;
+        // A collider pair's points all sit in one manifold.
+        PairInfo* p = nullptr;
+        for (size_t q = keys.size(); q > manifoldStart && !p; --q)
+          if (keys[q - 1].first == key) p = &now[keys[q - 1].second];
         const bool flip = s0 > s1;  // keep A the lower shape index
-        if (fresh) {
-          order.push_back(key);
-          p.shapeA = flip ? s1 : s0;
-          p.shapeB = flip ? s0 : s1;
-          p.colliderA = shapes[static_cast<size_t>(p.shapeA)].owner;
-          p.colliderB = shapes[static_cast<size_t>(p.shapeB)].owner;
-          p.bodyA = BodyOwner(p.shapeA);
-          p.bodyB = BodyOwner(p.shapeB);
-          p.trigger = trig;
-          p.relVel = flip ? VelocityOf(o0) - VelocityOf(o1) : VelocityOf(o1) - VelocityOf(o0);
+        if (!p) {
+          keys.emplace_back(key, now.size());
+          now.emplace_back();
+          p = &now.back();
+          p->shapeA = flip ? s1 : s0;
+          p->shapeB = flip ? s0 : s1;
+          p->colliderA = shapes[static_cast<size_t>(p->shapeA)].owner;
+          p->colliderB = shapes[static_cast<size_t>(p->shapeB)].owner;
+          p->bodyA = BodyOwner(p->shapeA);
+          p->bodyB = BodyOwner(p->shapeB);
+          p->trigger = trig;
+          p->relVel = flip ? VelocityOf(o0) - VelocityOf(o1) : VelocityOf(o1) - VelocityOf(o0);
         }
-        if (!trig && p.pointCount < 4) {
-          const int i = p.pointCount++;
-          p.onA[i] = flip ? pt.getPositionWorldOnB() : pt.getPositionWorldOnA();
-          p.onB[i] = flip ? pt.getPositionWorldOnA() : pt.getPositionWorldOnB();
-          p.normalOnB[i] = flip ? -pt.m_normalWorldOnB : pt.m_normalWorldOnB;
-          p.distance[i] = pt.getDistance();
+        if (!trig && p->pointCount < 4) {
+          const int i = p->pointCount++;
+          p->onA[i] = flip ? pt.getPositionWorldOnB() : pt.getPositionWorldOnA();
+          p->onB[i] = flip ? pt.getPositionWorldOnA() : pt.getPositionWorldOnB();
+          p->normalOnB[i] = flip ? -pt.m_normalWorldOnB : pt.m_normalWorldOnB;
+          p->distance[i] = pt.getDistance();
         }
       }
     }
-    for (uint64_t key : order)
-      if (!touching.count(key)) out.push_back({EventKind::Enter, now[key]});
-    for (const auto& [key, p] : touching)
-      if (!now.count(key)) out.push_back({EventKind::Exit, p});
-    for (const auto& [key, p] : now)
-      if (touching.count(key)) out.push_back({EventKind::Stay, p});
-    touching.swap(now);
+    std::sort(keys.begin(), keys.end());
+    std::vector<std::pair<uint64_t, PairInfo>> next;
+    next.reserve(keys.size());
+    for (const auto& [key, index] : keys)
+      if (next.empty() || next.back().first != key) next.emplace_back(key, now[index]);
+    // Merge walk: enters, then exits, then stays, each in key order.
+    std::vector<Pending> enters, exits, stays;
+    size_t i = 0, j = 0;
+    while (i < next.size() || j < touching.size()) {
+      if (j == touching.size() || (i < next.size() && next[i].first < touching[j].first)) {
+        enters.push_back({EventKind::Enter, next[i++].second});
+      } else if (i == next.size() || touching[j].first < next[i].first) {
+        exits.push_back({EventKind::Exit, touching[j++].second});
+      } else {
+        stays.push_back({EventKind::Stay, next[i].second});
+        ++i, ++j;
+      }
+    }
+    for (auto* v : {&enters, &exits, &stays}) out.insert(out.end(), v->begin(), v->end());
+    touching.swap(next);
   }
 
   Rigidbody3D* BodyOwner(int shape) const {
@@ -1065,6 +1085,12 @@ void Physics3D::SetEnabled(BodyId3D id, bool on) {
 bool Physics3D::IsAwake(BodyId3D id) const {
   const auto* o = impl_->ObjAt(id);
   return o && o->co->isActive();
+}
+
+void Physics3D::SetSleepingAllowed(BodyId3D id, bool on) {
+  PP_OBJ_OR()
+  o->sleeping = on;
+  if (o->type == BodyType3D::Dynamic) rb.forceActivationState(on ? ACTIVE_TAG : DISABLE_DEACTIVATION);
 }
 
 void Physics3D::WakeUp(BodyId3D id) {

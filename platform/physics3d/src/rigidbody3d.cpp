@@ -15,6 +15,7 @@ bool Rigidbody3D::EnsureBody() {
   d.owner = this;
   d.object = &object();
   id_ = physics().CreateBody(d);
+  if (!sleepingAllowed_) physics().SetSleepingAllowed(id_, false);
   // Colliders made before this body (lone ones) now become parts of it.
   std::vector<Collider3D*> colliders;
   object().GetComponentsInChildren(colliders, true);
@@ -113,6 +114,11 @@ void Rigidbody3D::SetAngularVelocity(Vec3 dps) {
 bool Rigidbody3D::IsAwake() const { return id_.valid() && physics().IsAwake(id_); }
 void Rigidbody3D::WakeUp() {
   if (id_.valid()) physics().WakeUp(id_);
+}
+
+void Rigidbody3D::SetSleepingAllowed(bool on) {
+  sleepingAllowed_ = on;
+  if (id_.valid()) physics().SetSleepingAllowed(id_, on);
 }
 
 void Rigidbody3D::AddForce(Vec3 f, ForceMode3D mode) {

@@ -302,7 +302,7 @@ TEST(Physics3D, DestroyAndSpawnInsideCallbacksIsSafe) {
     w.Destroy(selfish);
     c.otherCollider->SetEnabled(false);
   };
-  for (int i = 0; i < 4; ++i) Ball(w, "ball" + std::to_string(i), {static_cast<float>(i), 2, 0});
+  for (int i = 0; i < 4; ++i) Ball(w, "ball" + std::to_string(i), {1.5f * static_cast<float>(i), 2, 0});
   w.Run(60, kStep);
   EXPECT_EQ(selfCalls, 1);
   EXPECT_EQ(w.Find("selfish"), nullptr);

@@ -194,6 +194,7 @@ class Physics2D final : public System {
   void SetEnabled(BodyId2D id, bool on);
   bool IsAwake(BodyId2D id) const;
   void WakeUp(BodyId2D id);
+  void SetSleepingAllowed(BodyId2D id, bool on);
   void AddForce(BodyId2D id, Vec2 force, ForceMode2D mode = ForceMode2D::Force);
   void AddForceAtPosition(BodyId2D id, Vec2 force, Vec2 worldPoint, ForceMode2D mode = ForceMode2D::Force);
   /// Degrees·kg·units²/s² (Force) or its impulse (Impulse).

@@ -44,6 +44,8 @@ class Rigidbody2D : public Behaviour {
   void SetMass(float kg);
   bool IsAwake() const;
   void WakeUp();
+  /// Bodies at rest fall asleep (and cost nearly nothing) unless this is off.
+  void SetSleepingAllowed(bool on);
 
   void AddForce(Vec2 force, ForceMode2D mode = ForceMode2D::Force);
   void AddForceAtPosition(Vec2 force, Vec2 worldPoint, ForceMode2D mode = ForceMode2D::Force);

@@ -175,6 +175,7 @@ class Physics3D final : public System {
   void SetEnabled(BodyId3D id, bool on);
   bool IsAwake(BodyId3D id) const;
   void WakeUp(BodyId3D id);
+  void SetSleepingAllowed(BodyId3D id, bool on);
   void AddForce(BodyId3D id, Vec3 force, ForceMode3D mode = ForceMode3D::Force);
   void AddForceAtPosition(BodyId3D id, Vec3 force, Vec3 worldPoint, ForceMode3D mode = ForceMode3D::Force);
   /// Torque about world axes (N·m, or its impulse / velocity change in rad/s for the

@@ -40,6 +40,8 @@ class Rigidbody3D : public Behaviour {
   void SetAngularVelocity(Vec3 degreesPerSecond);
   bool IsAwake() const;
   void WakeUp();
+  /// Bodies at rest fall asleep unless this is off.
+  void SetSleepingAllowed(bool on);
 
   void AddForce(Vec3 f, ForceMode3D mode = ForceMode3D::Force);
   void AddForceAtPosition(Vec3 f, Vec3 worldPoint, ForceMode3D mode = ForceMode3D::Force);
@@ -59,6 +61,7 @@ class Rigidbody3D : public Behaviour {
   BodyDef3D def_;
   BodyId3D id_;
   bool setUpDone_ = false;
+  bool sleepingAllowed_ = true;
 };
 
 }  // namespace pp
