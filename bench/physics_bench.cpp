@@ -12,6 +12,8 @@
 namespace {
 
 using namespace pp;
+using namespace pp::physics2d;
+using namespace pp::physics3d;
 
 constexpr int kBodies = 200;
 

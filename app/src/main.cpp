@@ -179,8 +179,8 @@ void AddFrameSystems(Run& r) {
   r.drawOnDemand = opt.headless && !opt.inputScript.empty() && opt.screenshotEvery == 0;
   r.input = &world.AddSystem<InputSystem>();
   // Physics before rendering, so the debug overlays show this frame's shapes.
-  world.AddSystem<Physics2D>();
-  world.AddSystem<Physics3D>();
+  world.AddSystem<physics2d::Physics2D>();
+  world.AddSystem<physics3d::Physics3D>();
   r.render = r.drawOnDemand ? &r.onDemand : &world.AddSystem<RenderSystem>(r.presenter.get());
   auto& uiSystem = ui::UISystem::Install(world);
   if (r.drawOnDemand) r.onDemand.AddLayer(&uiSystem);

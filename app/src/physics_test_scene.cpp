@@ -19,6 +19,9 @@ namespace pp::app {
 
 namespace {
 
+using namespace physics2d;
+using namespace physics3d;
+
 // A filled rectangle of `size` world units centred on its object.
 MeshRenderer& AddBlock(Object& o, Vec2 size, uint32_t colour, int order) {
   auto& mesh = o.AddComponent<MeshRenderer>();

@@ -16,6 +16,10 @@
 namespace pp::app {
 namespace {
 
+using physics2d::Physics2D;
+using physics2d::Rigidbody2D;
+using physics3d::Physics3D;
+
 struct Rig {
   World world{WorldOptions{11}};
   Physics2D& p2 = world.AddSystem<Physics2D>();

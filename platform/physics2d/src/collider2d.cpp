@@ -5,7 +5,7 @@
 #include "pp/physics2d/rigidbody2d.h"
 #include "pp/physics2d/sprite_outline.h"
 
-namespace pp {
+namespace pp::physics2d {
 
 namespace {
 float ZAngleOf(const Quat& q) {
@@ -152,4 +152,4 @@ bool PolygonCollider2D::SetPathsFromSprite(Sprite& sprite) {
   return true;
 }
 
-}  // namespace pp
+}  // namespace pp::physics2d

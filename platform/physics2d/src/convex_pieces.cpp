@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace pp::physics2d_detail {
+namespace pp::physics2d::detail {
 
 namespace {
 
@@ -153,4 +153,4 @@ bool UsableConvex(std::vector<b2Vec2>& points) {
   return true;
 }
 
-}  // namespace pp::physics2d_detail
+}  // namespace pp::physics2d::detail

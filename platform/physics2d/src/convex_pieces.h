@@ -8,7 +8,7 @@
 
 #include "pp/math/vec.h"
 
-namespace pp::physics2d_detail {
+namespace pp::physics2d::detail {
 
 /// Convex pieces (counter-clockwise, at most b2_maxPolygonVertices each) covering the simple
 /// polygon `path` (either winding). Degenerate input gives no pieces.
@@ -18,4 +18,4 @@ std::vector<std::vector<Vec2>> ConvexPieces(const std::vector<Vec2>& path);
 /// for Box2D (it would silently substitute a 2 x 2 box) or has too many corners.
 bool UsableConvex(std::vector<b2Vec2>& points);
 
-}  // namespace pp::physics2d_detail
+}  // namespace pp::physics2d::detail

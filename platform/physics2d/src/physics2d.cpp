@@ -17,7 +17,7 @@
 #include "pp/physics2d/rigidbody2d.h"
 #include "pp/render/render_system.h"
 
-namespace pp {
+namespace pp::physics2d {
 
 namespace {
 
@@ -423,7 +423,7 @@ struct Physics2D::Impl : public b2ContactListener, public b2ContactFilter {
       std::vector<b2Vec2> m;
       m.reserve(pts.size());
       for (Vec2 p : pts) m.push_back(place(p));
-      if (!physics2d_detail::UsableConvex(m)) return;
+      if (!detail::UsableConvex(m)) return;
       b2PolygonShape ps;
       ps.Set(m.data(), static_cast<int32>(m.size()));
       fd.shape = &ps;
@@ -461,7 +461,7 @@ struct Physics2D::Impl : public b2ContactListener, public b2ContactFilter {
       }
       case ShapeKind2D::Polygon:
         for (const auto& path : d.paths)
-          for (const auto& piece : physics2d_detail::ConvexPieces(path)) addPolygon(piece);
+          for (const auto& piece : detail::ConvexPieces(path)) addPolygon(piece);
         break;
     }
   }
@@ -1296,4 +1296,4 @@ void Physics2D::OnRender(World& world) {
   for (const auto& l : DebugLines()) render->debug().Line(l.a, l.b, l.color, 2.0f);
 }
 
-}  // namespace pp
+}  // namespace pp::physics2d

@@ -4,7 +4,7 @@
 
 #include "pp/physics2d/collider2d.h"
 
-namespace pp {
+namespace pp::physics2d {
 
 namespace {
 float ZAngleOf(const Transform& t) {
@@ -157,4 +157,4 @@ void Rigidbody2D::MoveRotation(float degrees) {
   if (EnsureBody()) physics().MoveRotation(id_, degrees);
 }
 
-}  // namespace pp
+}  // namespace pp::physics2d

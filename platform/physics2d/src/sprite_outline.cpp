@@ -8,7 +8,7 @@
 
 #include "pp/render/sprite.h"
 
-namespace pp {
+namespace pp::physics2d {
 
 namespace {
 
@@ -194,4 +194,4 @@ std::vector<std::vector<Vec2>> SpriteOutline(Sprite& sprite, const OutlineOption
   return loops;
 }
 
-}  // namespace pp
+}  // namespace pp::physics2d

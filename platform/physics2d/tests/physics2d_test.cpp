@@ -16,6 +16,8 @@
 namespace pp {
 namespace {
 
+using namespace physics2d;
+
 constexpr double kStep = 0.02;
 
 /// Counts every contact callback its object receives.

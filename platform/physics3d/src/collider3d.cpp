@@ -5,7 +5,7 @@
 
 #include "pp/physics3d/rigidbody3d.h"
 
-namespace pp {
+namespace pp::physics3d {
 
 Rigidbody3D* Collider3D::attachedRigidbody() const {
   if (id_.valid()) {
@@ -111,4 +111,4 @@ void ConvexHullCollider3D::LocalShape(ShapeDef3D& def) const {
   def.points = points_;
 }
 
-}  // namespace pp
+}  // namespace pp::physics3d

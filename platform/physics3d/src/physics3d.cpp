@@ -15,7 +15,7 @@
 #include "pp/physics3d/rigidbody3d.h"
 #include "pp/render/render_system.h"
 
-namespace pp {
+namespace pp::physics3d {
 
 namespace {
 
@@ -1324,4 +1324,4 @@ void Physics3D::OnRender(World& world) {
   for (const auto& l : DebugLines()) render->debug().Line(l.a, l.b, l.color, 2.0f);
 }
 
-}  // namespace pp
+}  // namespace pp::physics3d

@@ -2,7 +2,7 @@
 
 #include "pp/physics3d/collider3d.h"
 
-namespace pp {
+namespace pp::physics3d {
 
 Physics3D& Rigidbody3D::physics() const { return Physics3D::Of(world()); }
 
@@ -140,4 +140,4 @@ void Rigidbody3D::MoveRotation(Quat r) {
   if (EnsureBody()) physics().MoveRotation(id_, r);
 }
 
-}  // namespace pp
+}  // namespace pp::physics3d

@@ -15,6 +15,8 @@
 namespace pp {
 namespace {
 
+using namespace physics3d;
+
 constexpr double kStep = 0.02;
 
 class Recorder : public Behaviour {

@@ -28,8 +28,14 @@ class Object;
 class Transform;
 class World;
 class Time;
+namespace physics2d {
 struct Contact2D;
+}
+namespace physics3d {
 struct Contact3D;
+}
+using physics2d::Contact2D;
+using physics3d::Contact3D;
 
 class Component {
  public:

@@ -11,8 +11,10 @@
 #include "pp/physics2d/physics2d.h"
 
 namespace pp {
-
 class Sprite;
+}
+
+namespace pp::physics2d {
 
 class Collider2D : public Behaviour {
  public:
@@ -120,4 +122,4 @@ class PolygonCollider2D : public Collider2D {
   std::vector<std::vector<Vec2>> paths_{{{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}}};
 };
 
-}  // namespace pp
+}  // namespace pp::physics2d

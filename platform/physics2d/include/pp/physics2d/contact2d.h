@@ -5,9 +5,12 @@
 #include "pp/math/vec.h"
 
 namespace pp {
+class Object;
+}
+
+namespace pp::physics2d {
 
 class Collider2D;
-class Object;
 class Rigidbody2D;
 
 struct ContactPoint2D {
@@ -34,4 +37,4 @@ struct Contact2D {
   Object& other() const { return *otherObject; }
 };
 
-}  // namespace pp
+}  // namespace pp::physics2d

@@ -24,7 +24,7 @@
 #include "pp/math/color.h"
 #include "pp/math/vec.h"
 
-namespace pp {
+namespace pp::physics2d {
 
 class Collider2D;
 class Rigidbody2D;
@@ -257,4 +257,4 @@ class Physics2D final : public System {
   PhysicsStats2D stats_;
 };
 
-}  // namespace pp
+}  // namespace pp::physics2d

@@ -7,7 +7,7 @@
 #include "pp/core/behaviour.h"
 #include "pp/physics2d/physics2d.h"
 
-namespace pp {
+namespace pp::physics2d {
 
 class Rigidbody2D : public Behaviour {
  public:
@@ -65,4 +65,4 @@ class Rigidbody2D : public Behaviour {
   bool setUpDone_ = false;
 };
 
-}  // namespace pp
+}  // namespace pp::physics2d

@@ -7,8 +7,10 @@
 #include "pp/math/vec.h"
 
 namespace pp {
-
 class Sprite;
+}
+
+namespace pp::physics2d {
 
 struct OutlineOptions {
   /// Pixels with alpha at or above this (0..255) count as solid.
@@ -30,4 +32,4 @@ std::vector<std::vector<Vec2>> TraceAlphaOutlines(const Image& rgba, const Outli
 /// (at most 512 pixels on the long side).
 std::vector<std::vector<Vec2>> SpriteOutline(Sprite& sprite, const OutlineOptions& options = {});
 
-}  // namespace pp
+}  // namespace pp::physics2d

@@ -10,7 +10,7 @@
 #include "pp/core/behaviour.h"
 #include "pp/physics3d/physics3d.h"
 
-namespace pp {
+namespace pp::physics3d {
 
 class Collider3D : public Behaviour {
  public:
@@ -108,4 +108,4 @@ class ConvexHullCollider3D : public Collider3D {
   std::vector<Vec3> points_;
 };
 
-}  // namespace pp
+}  // namespace pp::physics3d

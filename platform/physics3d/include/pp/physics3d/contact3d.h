@@ -4,9 +4,12 @@
 #include "pp/math/vec.h"
 
 namespace pp {
+class Object;
+}
+
+namespace pp::physics3d {
 
 class Collider3D;
-class Object;
 class Rigidbody3D;
 
 struct ContactPoint3D {
@@ -30,4 +33,4 @@ struct Contact3D {
   Object& other() const { return *otherObject; }
 };
 
-}  // namespace pp
+}  // namespace pp::physics3d

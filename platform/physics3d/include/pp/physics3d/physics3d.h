@@ -21,7 +21,7 @@
 #include "pp/math/quat.h"
 #include "pp/math/vec.h"
 
-namespace pp {
+namespace pp::physics3d {
 
 class Collider3D;
 class Rigidbody3D;
@@ -223,4 +223,4 @@ class Physics3D final : public System {
   PhysicsStats3D stats_;
 };
 
-}  // namespace pp
+}  // namespace pp::physics3d

@@ -7,7 +7,7 @@
 #include "pp/core/behaviour.h"
 #include "pp/physics3d/physics3d.h"
 
-namespace pp {
+namespace pp::physics3d {
 
 class Rigidbody3D : public Behaviour {
  public:
@@ -64,4 +64,4 @@ class Rigidbody3D : public Behaviour {
   bool sleepingAllowed_ = true;
 };
 
-}  // namespace pp
+}  // namespace pp::physics3d
