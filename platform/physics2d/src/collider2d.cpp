@@ -48,7 +48,10 @@ void Collider2D::Rebuild() {
 
 void Collider2D::OnEnable() { Build(); }
 void Collider2D::OnDisable() { Unbuild(); }
-void Collider2D::OnTearDown() { Unbuild(); }
+void Collider2D::OnTearDown() {
+  Unbuild();
+  Physics2D::Of(world()).ForgetCollider(*this);
+}
 
 void Collider2D::Build() {
   if (id_.valid() || destroying() || !object().activeInHierarchy() || !enabled()) return;

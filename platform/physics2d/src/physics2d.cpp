@@ -123,7 +123,15 @@ struct Physics2D::Impl : public b2ContactListener, public b2ContactFilter {
   std::vector<int> freeShapes;
   uint64_t nextSerial = 1;
   uint32_t layerMatrix[kLayerCount];
-  std::set<uint64_t> ignoredPairs;  // shape index pairs
+  // Per-pair rules between colliders (components), kept while both live, so a collider that
+  // is disabled, remade or rescaled keeps them.
+  std::set<std::pair<const Collider2D*, const Collider2D*>> ignoredPairs;
+  static std::pair<const Collider2D*, const Collider2D*> Ordered(const Collider2D* a, const Collider2D* b) {
+    return std::less<const Collider2D*>{}(a, b) ? std::make_pair(a, b) : std::make_pair(b, a);
+  }
+  bool Ignored(const ShapeRec& a, const ShapeRec& b) const {
+    return !ignoredPairs.empty() && a.owner && b.owner && ignoredPairs.count(Ordered(a.owner, b.owner)) > 0;
+  }
   struct PairState {
     int fixturePairs = 0;   // touching fixture pairs (polygons have several pieces)
     uint64_t stamp = 0;     // the step that last reported this pair
@@ -165,7 +173,7 @@ struct Physics2D::Impl : public b2ContactListener, public b2ContactFilter {
     const ShapeRec& sb = shapes[static_cast<size_t>(ib)];
     if (sa.body == sb.body) return false;
     if ((layerMatrix[sa.layer] & (1u << sb.layer)) == 0) return false;
-    if (!ignoredPairs.empty() && ignoredPairs.count(PairKey(ia, ib))) return false;
+    if (Ignored(sa, sb)) return false;
     return true;
   }
 
@@ -268,7 +276,7 @@ struct Physics2D::Impl : public b2ContactListener, public b2ContactFilter {
         if (!other->IsEnabled() || !NonDynamicPair(body, other)) continue;
         if ((layerMatrix[s.layer] & (1u << o.layer)) == 0) continue;
         const uint64_t key = PairKey(static_cast<int>(i), j);
-        if (now.count(key) || ignoredPairs.count(key)) continue;
+        if (now.count(key) || Ignored(s, o)) continue;
         if (Overlapping(s, o)) now.insert(key);
       }
     }
@@ -501,12 +509,6 @@ struct Physics2D::Impl : public b2ContactListener, public b2ContactFilter {
       ReapplyMass(b);
     }
     rec.fixtures.clear();
-    // Ignore rules die with the shape (its index is reused).
-    for (auto it = ignoredPairs.begin(); it != ignoredPairs.end();) {
-      const int lo = static_cast<int>(*it >> 32), hi = static_cast<int>(*it & 0xffffffffu);
-      if (lo == index || hi == index) it = ignoredPairs.erase(it);
-      else ++it;
-    }
     rec.alive = false;
     rec.owner = nullptr;
     ++rec.generation;
@@ -816,22 +818,22 @@ LayerMask Physics2D::GetLayerCollisionMask(int layer) const {
 }
 
 void Physics2D::IgnoreCollision(const Collider2D& a, const Collider2D& b, bool ignore) {
-  Impl::ShapeRec* sa = impl_->Shape(a.id());
-  Impl::ShapeRec* sb = impl_->Shape(b.id());
-  if (!sa || !sb) {
-    log::Warning("IgnoreCollision: '", a.object().name(), "' or '", b.object().name(), "' has no shape yet");
-    return;
-  }
-  const uint64_t key = PairKey(a.id().index, b.id().index);
+  if (&a == &b) return;
+  const auto key = Impl::Ordered(&a, &b);
   if (ignore) impl_->ignoredPairs.insert(key);
   else impl_->ignoredPairs.erase(key);
-  for (b2Fixture* f : sa->fixtures) f->Refilter();
+  // Box2D re-checks the pair on the next step; a pair that now collides again starts fresh.
+  if (Impl::ShapeRec* sa = impl_->Shape(a.id()))
+    for (b2Fixture* f : sa->fixtures) f->Refilter();
   impl_->DrainNow();
 }
 
 bool Physics2D::GetIgnoreCollision(const Collider2D& a, const Collider2D& b) const {
-  if (!a.id().valid() || !b.id().valid()) return false;
-  return impl_->ignoredPairs.count(PairKey(a.id().index, b.id().index)) > 0;
+  return impl_->ignoredPairs.count(Impl::Ordered(&a, &b)) > 0;
+}
+
+void Physics2D::ForgetCollider(const Collider2D& c) {
+  std::erase_if(impl_->ignoredPairs, [&](const auto& p) { return p.first == &c || p.second == &c; });
 }
 
 // ----- ids ------------------------------------------------------------------------------

@@ -115,6 +115,21 @@ TEST(Physics2D, LayersAndIgnorePairsPreventContact) {
   EXPECT_EQ(floorLog.Count("enter:ghost"), 0);
   EXPECT_EQ(floorLog.Count("enter:ignored"), 0);
 
+  // The rule belongs to the two colliders: it survives switching one off and on and a
+  // rescale (both remake the shape).
+  Object& again = Ball(w, "again", {8, 3});
+  auto& againCol = *again.GetComponent<Collider2D>();
+  phys.IgnoreCollision(againCol, *floor.GetComponent<Collider2D>());
+  againCol.SetEnabled(false);
+  againCol.SetEnabled(true);
+  again.transform().SetLocalScale({1.2f, 1.2f, 1});
+  w.Run(100, kStep);
+  EXPECT_LT(again.transform().position().y, -5.0f);
+  EXPECT_EQ(floorLog.Count("enter:again"), 0);
+  // Lifting a rule lets the pair collide again.
+  phys.IgnoreCollision(againCol, *floor.GetComponent<Collider2D>(), false);
+  EXPECT_FALSE(phys.GetIgnoreCollision(againCol, *floor.GetComponent<Collider2D>()));
+
   // A layer change applies on the next step: the resting ball now falls through.
   solid.SetLayer(14);
   w.Run(60, kStep);

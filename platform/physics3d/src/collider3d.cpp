@@ -39,7 +39,10 @@ void Collider3D::Rebuild() {
 
 void Collider3D::OnEnable() { Build(); }
 void Collider3D::OnDisable() { Unbuild(); }
-void Collider3D::OnTearDown() { Unbuild(); }
+void Collider3D::OnTearDown() {
+  Unbuild();
+  Physics3D::Of(world()).ForgetCollider(*this);
+}
 
 void Collider3D::Build() {
   if (id_.valid() || destroying() || !object().activeInHierarchy() || !enabled()) return;

@@ -151,7 +151,30 @@ struct Physics3D::Impl : public btOverlapFilterCallback {
   std::vector<int> freeShapes;
   uint64_t nextSerial = 1;
   uint32_t layerMatrix[kLayerCount];
-  std::set<uint64_t> ignored;           // collision object pairs
+  // Per-pair rules between colliders (components), kept while both live.
+  std::set<std::pair<const Collider3D*, const Collider3D*>> ignored;
+  static std::pair<const Collider3D*, const Collider3D*> Ordered(const Collider3D* a, const Collider3D* b) {
+    return std::less<const Collider3D*>{}(a, b) ? std::make_pair(a, b) : std::make_pair(b, a);
+  }
+  template <class F>
+  void ForEachCollider(const Obj& o, F&& f) const {
+    if (o.kind == Kind::Body) {
+      for (int s : o.solid)
+        if (shapes[static_cast<size_t>(s)].alive && shapes[static_cast<size_t>(s)].owner) f(shapes[static_cast<size_t>(s)].owner);
+    } else if (o.shape >= 0 && shapes[static_cast<size_t>(o.shape)].owner) {
+      f(shapes[static_cast<size_t>(o.shape)].owner);
+    }
+  }
+  // Bodies made of several colliders: the pair is dropped when any two of their colliders are
+  // ignored (Bullet pairs whole collision objects).
+  bool Ignored(const Obj& a, const Obj& b) const {
+    if (ignored.empty()) return false;
+    bool hit = false;
+    ForEachCollider(a, [&](const Collider3D* ca) {
+      ForEachCollider(b, [&](const Collider3D* cb) { hit = hit || ignored.count(Ordered(ca, cb)) > 0; });
+    });
+    return hit;
+  }
   std::vector<std::pair<uint64_t, PairInfo>> touching;  // shape pairs, sorted by key
   std::vector<PairInfo> scratch;
   std::vector<Pending> queue;
@@ -190,7 +213,7 @@ struct Physics3D::Impl : public btOverlapFilterCallback {
     const Obj& b = objs[static_cast<size_t>(i1)];
     if (!a.alive || !b.alive || Root(i0) == Root(i1)) return false;
     if ((layerMatrix[a.layer] & (1u << b.layer)) == 0) return false;
-    if (!ignored.empty() && ignored.count(PairKey(i0, i1))) return false;
+    if (Ignored(a, b)) return false;
     if (Dynamic(a) || Dynamic(b)) return true;
     // Neither is dynamic: only a trigger meeting something that moves.
     return (IsTrigger(a) || IsTrigger(b)) && (Movable(a) || Movable(b));
@@ -248,11 +271,6 @@ struct Physics3D::Impl : public btOverlapFilterCallback {
     o.compound.reset();
     o.alive = false;
     ++o.generation;
-    for (auto it = ignored.begin(); it != ignored.end();) {
-      const int lo = static_cast<int>(*it >> 32), hi = static_cast<int>(*it & 0xffffffffu);
-      if (lo == index || hi == index) it = ignored.erase(it);
-      else ++it;
-    }
     freeObjs.push_back(index);
   }
 
@@ -799,22 +817,20 @@ bool Physics3D::GetIgnoreLayerCollision(int a, int b) const {
 }
 
 void Physics3D::IgnoreCollision(const Collider3D& a, const Collider3D& b, bool ignore) {
-  const Impl::Shape* sa = impl_->ShapeAt(a.id());
-  const Impl::Shape* sb = impl_->ShapeAt(b.id());
-  if (!sa || !sb) {
-    log::Warning("IgnoreCollision: '", a.object().name(), "' or '", b.object().name(), "' has no collider yet");
-    return;
-  }
-  const uint64_t key = PairKey(sa->obj, sb->obj);
+  if (&a == &b) return;
+  const auto key = Impl::Ordered(&a, &b);
   if (ignore) impl_->ignored.insert(key);
   else impl_->ignored.erase(key);
-  impl_->Readd(impl_->objs[static_cast<size_t>(sa->obj)]);
+  // The pair is found again (or not) under the new rule on the next step.
+  if (const Impl::Shape* sa = impl_->ShapeAt(a.id())) impl_->Readd(impl_->objs[static_cast<size_t>(sa->obj)]);
 }
 
 bool Physics3D::GetIgnoreCollision(const Collider3D& a, const Collider3D& b) const {
-  const Impl::Shape* sa = impl_->ShapeAt(a.id());
-  const Impl::Shape* sb = impl_->ShapeAt(b.id());
-  return sa && sb && impl_->ignored.count(PairKey(sa->obj, sb->obj)) > 0;
+  return impl_->ignored.count(Impl::Ordered(&a, &b)) > 0;
+}
+
+void Physics3D::ForgetCollider(const Collider3D& c) {
+  std::erase_if(impl_->ignored, [&](const auto& p) { return p.first == &c || p.second == &c; });
 }
 
 // ----- ids ------------------------------------------------------------------------------

@@ -92,6 +92,9 @@ TEST(Physics3D, LayersAndIgnorePairsPreventContact) {
   phys.IgnoreLayerCollision(9, 0);
   Object& ignored = Ball(w, "ignored", {4, 2, 0});
   phys.IgnoreCollision(*ignored.GetComponent<Collider3D>(), *ground.GetComponent<Collider3D>());
+  // The rule stays with the colliders when one is switched off and on.
+  ignored.GetComponent<Collider3D>()->SetEnabled(false);
+  ignored.GetComponent<Collider3D>()->SetEnabled(true);
   EXPECT_TRUE(phys.GetIgnoreCollision(*ground.GetComponent<Collider3D>(), *ignored.GetComponent<Collider3D>()));
   w.Run(100, kStep);
   EXPECT_NEAR(solid.transform().position().y, 0.5, 0.03);

@@ -161,7 +161,8 @@ class Physics2D final : public System {
   bool GetIgnoreLayerCollision(int layerA, int layerB) const;
   /// The layers that `layer` collides with.
   LayerMask GetLayerCollisionMask(int layer) const;
-  /// Per-pair rule between two colliders (kept while both live; survives disabling).
+  /// Per-pair rule between two colliders, kept while both components live (through
+  /// disabling, rebuilding and rescaling); also before their shapes exist.
   void IgnoreCollision(const Collider2D& a, const Collider2D& b, bool ignore = true);
   bool GetIgnoreCollision(const Collider2D& a, const Collider2D& b) const;
 
@@ -247,6 +248,8 @@ class Physics2D final : public System {
   Collider2D* ColliderOf(ShapeId2D id) const;
   Rigidbody2D* RigidbodyOf(BodyId2D id) const;
   BodyId2D BodyOf(ShapeId2D id) const;
+  /// Drops the per-pair rules of a collider that is going away.
+  void ForgetCollider(const Collider2D& c);
   /// A lone collider's own static body, created with it and destroyed with it.
   void SetOwnsBody(ShapeId2D id, bool owns);
 

@@ -144,7 +144,8 @@ class Physics3D final : public System {
 
   void IgnoreLayerCollision(int layerA, int layerB, bool ignore = true);
   bool GetIgnoreLayerCollision(int layerA, int layerB) const;
-  /// Per pair: the two colliders' bodies (or lone colliders) stop colliding.
+  /// Per pair: the two colliders' bodies (or lone colliders) stop colliding. Kept while both
+  /// components live (through disabling and rebuilding); also before they are built.
   void IgnoreCollision(const Collider3D& a, const Collider3D& b, bool ignore = true);
   bool GetIgnoreCollision(const Collider3D& a, const Collider3D& b) const;
 
@@ -215,6 +216,8 @@ class Physics3D final : public System {
   Collider3D* ColliderOf(ShapeId3D id) const;
   Rigidbody3D* RigidbodyOf(BodyId3D id) const;
   BodyId3D BodyOf(ShapeId3D id) const;
+  /// Drops the per-pair rules of a collider that is going away.
+  void ForgetCollider(const Collider3D& c);
 
  private:
   struct Impl;
