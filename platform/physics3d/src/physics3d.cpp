@@ -390,7 +390,9 @@ struct Physics3D::Impl : public btOverlapFilterCallback {
     rb->getCollisionShape()->getAabb(btTransform::getIdentity(), mn, mx);
     const btVector3 ext = (mx - mn) * 0.5f;
     const float smallest = std::max(std::min({ext.x(), ext.y(), ext.z()}), 1e-3f);
-    rb->setCcdMotionThreshold(smallest * 0.5f);
+    // Sweeps only when a step moves the body further than its smallest half extent: slower
+    // than that, the discrete test cannot miss even a thin wall.
+    rb->setCcdMotionThreshold(smallest);
     rb->setCcdSweptSphereRadius(smallest * 0.8f);
   }
 
