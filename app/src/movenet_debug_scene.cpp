@@ -27,8 +27,13 @@ class MoveNetDebugOverlay : public Behaviour {
   void OnStart() override {
     dots_ = std::make_unique<vision::PrimitiveDraw>(world(), nullptr, object().layer());
     dots_->color = Color::Hex(0xffd166);
+    face_ = std::make_unique<vision::PrimitiveDraw>(world(), nullptr, object().layer());
+    face_->color = Color::Hex(0x8ecae6);
   }
-  void OnTearDown() override { dots_.reset(); }
+  void OnTearDown() override {
+    dots_.reset();
+    face_.reset();
+  }
 
   void OnLateUpdate() override {
     auto* d = driver.get();
@@ -39,6 +44,17 @@ class MoveNetDebugOverlay : public Behaviour {
       for (const Vec2 j : *vision::MoveNetSinglePoseSample::bodyJoints)
         if (j != Vec2{0, 0}) dots_->Cube({j.x, y0 + y2 - j.y, -0.1f}, 0.18f);
       dots_->Apply();
+      // Eyes and ears are no body parts; the frame's filtered keypoints show where the head
+      // looks (a head tipped back lifts them).
+      if (d->frame && face_) {
+        const float x0 = corners[0].x, x2 = corners[2].x;
+        for (size_t k = 1; k <= 4; ++k) {
+          const auto& p = d->frame->filtered[k];
+          if (p.confidence >= d->threshold)
+            face_->Cube({x0 + (x2 - x0) * p.x, y0 + (y2 - y0) * (1 - p.y), -0.1f}, 0.12f);
+        }
+        face_->Apply();
+      }
     }
     if (auto* t = status.get()) {
       char buf[160];
@@ -55,6 +71,7 @@ class MoveNetDebugOverlay : public Behaviour {
 
  private:
   std::unique_ptr<vision::PrimitiveDraw> dots_;
+  std::unique_ptr<vision::PrimitiveDraw> face_;
 };
 
 }  // namespace
