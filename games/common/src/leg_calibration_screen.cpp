@@ -109,10 +109,20 @@ void LegCalibrationScreen::OnUpdate() {
   if (c->isLeftCalibrated && c->isRightCalibrated) return SetTerm(kTermDone);
   if (!BodyPositions::Exist() || !QVRStickmanRegionBoundCheckerMovenet::areAllRegionsGreen || !c->isBodyVisible)
     return SetTerm(kTermWholeBody);
-  // A leg clearly lifted whose circle is still to fill: keep it there.
-  const float lf = FootY(QVRBodyPart::LeftFoot), rf = FootY(QVRBodyPart::RightFoot);
-  const bool leftLifted = rf - lf > 0.1f && !c->isLeftCalibrated;
-  const bool rightLifted = lf - rf > 0.1f && !c->isRightCalibrated;
+  // A leg clearly lifted (feet apart, or in angle mode a knee past the calibration angle)
+  // whose circle is still to fill: keep it there.
+  bool leftLifted = false, rightLifted = false;
+  if (c->isAngle) {
+    const float l = c->leftKneeAngle ? c->leftKneeAngle() : 0.0f, r = c->rightKneeAngle ? c->rightKneeAngle() : 0.0f;
+    leftLifted = l > c->angleRangeCalibration && l - r > 2.0f;
+    rightLifted = r > c->angleRangeCalibration && r - l > 2.0f;
+  } else {
+    const float lf = FootY(QVRBodyPart::LeftFoot), rf = FootY(QVRBodyPart::RightFoot);
+    leftLifted = rf - lf > 0.1f;
+    rightLifted = lf - rf > 0.1f;
+  }
+  leftLifted = leftLifted && !c->isLeftCalibrated;
+  rightLifted = rightLifted && !c->isRightCalibrated;
   if (leftLifted || rightLifted) return SetTerm(kTermHoldStill);
   SetTerm(c->isLeftCalibrated || c->isRightCalibrated ? kTermOther : kTermLiftOne);
 }
@@ -185,8 +195,9 @@ void LegCalibrationScreen::Restart() {
   }
   for (Object* o : {leftDone.get(), rightDone.get()})
     if (o) o->SetActive(false);
-  for (Object* o : {circles.get(), countdownButton.get(), banner.get()})
+  for (Object* o : {circles.get(), banner.get()})
     if (o) o->SetActive(true);
+  if (Object* b = countdownButton.get(); b && checker && !checker->isAngle) b->SetActive(true);
   if (Object* o = countdownCard.get()) o->SetActive(false);
   if (auto* c = checker.get()) {
     c->SetEnabled(true);
@@ -367,6 +378,8 @@ LegCalibrationParts BuildLegCalibrationScreen(World& w, const LegCalibrationOpti
     if (ref) ref->UseCountdown();
   }));
   screen.countdownButton.Reset(&button.object());
+  // The countdown measures standing knee heights: the knee game has its own timed calibration.
+  if (o.angleMode) button.object().SetActive(false);
   return parts;
 }
 

@@ -72,7 +72,8 @@ struct ShotSystem final : System {
 
 class CalibrationScreen : public ::testing::Test {
  protected:
-  void SetUp() override {
+  void SetUp() override { Build(); }
+  void Build() {
     if (const char* src = std::getenv("PP_SOURCE_DIR")) {
       l10n_ = &world_.AddSystem<l10n::Localization>(fs::path(src) / "assets" / "l10n");
     }
@@ -87,6 +88,7 @@ class CalibrationScreen : public ::testing::Test {
       BuildMiniGameUi(w, MiniGameUiOptions{true, false, false});
       LegCalibrationOptions o;
       o.withPoseDriver = false;
+      o.angleMode = angleMode_;
       parts_ = BuildLegCalibrationScreen(w, o);
       // The driver without a model: the test hands it keypoints like a replay does.
       auto& pose = w.CreateObject("MoveNet");
@@ -161,6 +163,7 @@ class CalibrationScreen : public ::testing::Test {
   uint64_t cameraId_ = 0;
   Connection finished_;
   int finished = 0;
+  bool angleMode_ = false;
 };
 
 TEST_F(CalibrationScreen, OutOfFrameOneCircleFillingAndBothDone) {
@@ -234,6 +237,33 @@ TEST_F(CalibrationScreen, CountdownPathInPortuguese) {
   EXPECT_NEAR(data.GetLeftLegProportionalHeight(1.0f), 0.12f / 0.17f * 100.0f, 3.0f);
   EXPECT_NEAR(data.GetRightLegProportionalHeight(1.0f), 0.15f / 0.17f * 100.0f, 3.0f);
   EXPECT_LT(parts_.calls->currentMaxR, parts_.calls->currentMinR);
+}
+
+class KneeCalibrationScreen : public CalibrationScreen {
+ protected:
+  void SetUp() override {
+    angleMode_ = true;
+    Build();
+  }
+};
+
+TEST_F(KneeCalibrationScreen, AngleModeFillsOnTheKneeAngleAndOffersNoCountdown) {
+  float left = 10.0f;
+  auto& c = *parts_.checker;
+  c.angleRangeCalibration = 45.0f;
+  c.leftKneeAngle = [&] { return left; };
+  c.rightKneeAngle = [] { return 5.0f; };
+  c.isCorrectBodyAngle = [] { return true; };
+  EXPECT_FALSE(parts_.screen->countdownButton->activeSelf());
+  Hold(Child(), 1.0);
+  EXPECT_EQ(parts_.screen->instructionTerm(), "Lift one leg");
+  left = 60.0f;
+  Hold(Child(), 2.5);
+  EXPECT_EQ(parts_.screen->instructionTerm(), "Hold still");
+  EXPECT_GT(c.leftLegCircleFiller->fillAmount, 0.3f);
+  Hold(Child(), 2.0);
+  EXPECT_TRUE(c.isLeftCalibrated);
+  EXPECT_EQ(parts_.screen->instructionTerm(), "Now lift the other leg");
 }
 
 }  // namespace

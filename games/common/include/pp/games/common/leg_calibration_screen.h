@@ -86,7 +86,8 @@ class LegCalibrationScreen : public Behaviour {
 };
 
 struct LegCalibrationOptions {
-  /// Knee angle mode (the knee game); the angle callables are bound by the scene afterwards.
+  /// Knee angle mode (the knee game): the angle callables and angleRangeCalibration of the
+  /// checker are bound by the scene afterwards; there is no countdown button.
   bool angleMode = false;
   float fillSeconds = 3.0f;
   /// The progress cells the leg input writes (created when not given).
