@@ -4,6 +4,7 @@
 #include "pp/core/world.h"
 #include "pp/games/common/leg_tryout_scene.h"
 #include "pp/navigation/scene_names.h"
+#include "pp/pet/pet_room.h"
 #include "pp/shell/shell_scenes.h"
 #include "physics_test_scene.h"
 #include "pp/workouts/screens/graph_screens.h"
@@ -16,7 +17,7 @@ std::string FirstScene() { return scene_names::kSplash; }
 void RegisterAllScenes(World& world) {
   // An empty scene: the frame loop with nothing in it.
   world.RegisterScene("empty", [](World&) {});
-  RegisterShellScenes(world);
+  RegisterShellScenes(world, [](World& w) { BuildPetRoomContent(w); });
   RegisterMoveNetDebugScene(world);
   RegisterRenderTestScene(world);
   workouts::screens::RegisterGraphScene(world);

@@ -171,3 +171,69 @@ TEST(Animator, ValidateNamesTheProblemsAndClipEventsFirePerPass) {
 
 }  // namespace
 }  // namespace pp::anim
+
+// ----- bone clips -------------------------------------------------------------------------
+
+#include "pp/anim/bone_clip.h"
+
+namespace pp::anim {
+namespace {
+
+TEST(BoneClip, KeysEaseAndLoopWraps) {
+  BoneClip c;
+  c.length = 2.0f;
+  c.bones = {{"tail", {{0.0f, {{0, 0}, 0.0f, {1, 1}}}, {1.0f, {{0, 1}, 20.0f, {1, 1}}}}}};
+  c.slots = {{"eyes", {{0.0f, "open"}, {1.5f, "closed"}}}};
+  EXPECT_FLOAT_EQ(c.Sample("tail", 0.5f).rotation, 10.0f);    // eased midpoint
+  EXPECT_LT(c.Sample("tail", 0.25f).rotation, 5.0f);          // slow start
+  EXPECT_FLOAT_EQ(c.Sample("tail", 1.0f).offset.y, 1.0f);
+  EXPECT_FLOAT_EQ(c.Sample("tail", 1.5f).rotation, 10.0f);    // back towards the first key
+  EXPECT_FLOAT_EQ(c.Sample("tail", 2.5f).rotation, 10.0f);    // second pass
+  EXPECT_FLOAT_EQ(c.Sample("head", 0.7f).rotation, 0.0f);     // no track: rest
+  EXPECT_EQ(*c.SlotFrame("eyes", 1.6f), "closed");
+  EXPECT_EQ(*c.SlotFrame("eyes", 2.1f), "open");
+  c.loop = false;
+  EXPECT_FLOAT_EQ(c.Sample("tail", 5.0f).rotation, 20.0f);    // holds the end
+}
+
+TEST(BoneClip, PlayerFollowsTheAnimatorAndBlends) {
+  World world;
+  auto ctrl = std::make_shared<AnimatorController>();
+  ctrl->parameters = {{"Go", Parameter::Type::Trigger}};
+  ctrl->base().states = {StateDef{"Idle"}, StateDef{"Wag"}};
+  ctrl->base().transitions = {Transition{"Idle", "Wag", {Condition::Trigger("Go")}}};
+  Object& pet = world.CreateObject("Pet");
+  Object& tail = world.CreateObject("Tail", &pet);
+  tail.transform().SetLocalPosition({1, 0, 0});
+  auto& animator = pet.AddComponent<Animator>();
+  animator.controller = ctrl;
+  auto& player = pet.AddComponent<BoneClipPlayer>();
+  player.animator.Reset(&animator);
+  player.blendSeconds = 0.1f;
+  auto wag = std::make_shared<BoneClip>();
+  wag->bones = {{"Tail", {{0.0f, {{0, 0.5f}, 30.0f, {1, 1}}}}}};
+  wag->slots = {{"eyes", {{0.0f, "happy"}}}};
+  player.clips["Wag"] = wag;
+  player.AddBone("Tail", tail.transform());
+  std::vector<std::string> frames;
+  player.AddSlot("eyes", "open");
+  player.onSlotFrame = [&](const std::string&, const std::string& f) { frames.push_back(f); };
+  world.Frame(0.02);
+  EXPECT_EQ(player.shownState(), "Idle");
+  animator.SetTrigger("Go");
+  world.Frame(0.02);
+  EXPECT_EQ(player.shownState(), "Wag");
+  EXPECT_FLOAT_EQ(player.appliedPose("Tail").rotation, 0.0f);  // blend starts at the old pose
+  world.Run(3, 0.02);
+  const float mid = player.appliedPose("Tail").rotation;
+  EXPECT_GT(mid, 0.0f);
+  EXPECT_LT(mid, 30.0f);
+  world.Run(5, 0.02);
+  EXPECT_FLOAT_EQ(player.appliedPose("Tail").rotation, 30.0f);
+  EXPECT_NEAR(tail.transform().localPosition().y, 0.5f, 1e-5f);
+  EXPECT_NEAR(tail.transform().localPosition().x, 1.0f, 1e-5f);  // relative to the rest pose
+  EXPECT_EQ(frames, (std::vector<std::string>{"open", "happy"}));
+}
+
+}  // namespace
+}  // namespace pp::anim

@@ -267,7 +267,7 @@ void BuildCharacterSelect(World& w) {
 
 // ----- pet room shell ------------------------------------------------------------------------
 
-void BuildMeta(World& w) {
+void BuildMeta(World& w, const std::function<void(World&)>& roomContent) {
   MusicFaderObject(w);
   w.CreateObject("RoomMusic").AddComponent<SceneMusic>().clip = audio::sounds::RoomMusic();
   MakeCamera(w, Color::Hex(0xffe8c7));
@@ -276,18 +276,22 @@ void BuildMeta(World& w) {
   auto& meta = shell.AddComponent<UIManagerMetaScene>();
   auto& loader = shell.AddComponent<MetaMiniGamesLoader>();
 
-  auto& pets = w.CreateObject("Pets");
-  pets.transform().SetLocalPosition({-1.0f, -1.7f, 0});
-  auto& cat = MakeSprite(w, "Cat", "characters/cat.svg", {0, 0.2f}, {4.2f, 4.2f}, 2, &pets).object();
-  auto& dog = MakeSprite(w, "Dog", "characters/dog.svg", {0, 0.2f}, {4.2f, 4.2f}, 2, &pets).object();
-  for (Object* p : {&cat, &dog}) {
-    auto& bob = p->AddComponent<Bob>();
-    bob.height = 0.08f;
-    bob.period = 2.4f;
+  if (roomContent) {
+    roomContent(w);
+  } else {
+    auto& pets = w.CreateObject("Pets");
+    pets.transform().SetLocalPosition({-1.0f, -1.7f, 0});
+    auto& cat = MakeSprite(w, "Cat", "characters/cat.svg", {0, 0.2f}, {4.2f, 4.2f}, 2, &pets).object();
+    auto& dog = MakeSprite(w, "Dog", "characters/dog.svg", {0, 0.2f}, {4.2f, 4.2f}, 2, &pets).object();
+    for (Object* p : {&cat, &dog}) {
+      auto& bob = p->AddComponent<Bob>();
+      bob.height = 0.08f;
+      bob.period = 2.4f;
+    }
+    auto& activation = pets.AddComponent<PetActivationManager>();
+    activation.cat.Reset(&cat);
+    activation.dog.Reset(&dog);
   }
-  auto& activation = pets.AddComponent<PetActivationManager>();
-  activation.cat.Reset(&cat);
-  activation.dog.Reset(&dog);
 
   // The game-button panel: a column of the five games on the right.
   auto& panel = w.CreateObject("GameButtons");
@@ -408,11 +412,11 @@ void BuildGraphPlaceholder(World& w) {
 
 }  // namespace
 
-void RegisterShellScenes(World& world) {
+void RegisterShellScenes(World& world, std::function<void(World&)> roomContent) {
   world.RegisterScene(scene_names::kSplash, BuildSplash);
   world.RegisterScene(scene_names::kMenu, BuildMenu);
   world.RegisterScene(scene_names::kCharacterSelect, BuildCharacterSelect);
-  world.RegisterScene(scene_names::kMeta, BuildMeta);
+  world.RegisterScene(scene_names::kMeta, [roomContent](World& w) { BuildMeta(w, roomContent); });
   world.RegisterScene(scene_names::kMetaMiniTransition, BuildTransition);
   world.RegisterScene(scene_names::kLanguageSettings, BuildLanguage);
 }

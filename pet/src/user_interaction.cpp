@@ -1,0 +1,96 @@
+#include "pp/pet/user_interaction.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "pp/core/world.h"
+#include "pp/input/input.h"
+#include "pp/pet/pet_manager.h"
+#include "pp/render/camera.h"
+
+namespace pp {
+
+void UserInteractionActions::TriggerPickUpItem(Vec2 pos, Object& item, DraggableItemType type) {
+  onPickUpItem.Trigger(pos, item);
+  switch (type) {
+    case DraggableItemType::Food: onFoodPickedUp.Trigger(pos, item); break;
+    case DraggableItemType::Soap: onSoapPickedUp.Trigger(pos, item); break;
+    case DraggableItemType::Toy: onToyPickedUp.Trigger(pos, item); break;
+    case DraggableItemType::Balloon: onBalloonPickedUp.Trigger(pos, item); break;
+    case DraggableItemType::Drink: onDrinkPickedUp.Trigger(pos, item); break;
+  }
+}
+
+Vec3 InteractionManager::ScreenToWorld(Vec2 screen) const {
+  const Camera* cam = Camera::Main(world());
+  if (!cam) return {screen.x, screen.y, 0};
+  Vec3 p = cam->ScreenToWorldPoint(screen);
+  p.z = 0;
+  return p;
+}
+
+IInteractable* InteractionManager::Cast(Vec2 p) const {
+  // The nearest touch area that a circle of castRadius around the point overlaps.
+  IInteractable* best = nullptr;
+  float bestDistance = std::numeric_limits<float>::max();
+  for (TouchArea* area : world().FindObjects<TouchArea>()) {
+    Object& o = area->object();
+    if (o.layer() < 0 || o.layer() >= 32 || !(interactableLayer & (1u << o.layer()))) continue;
+    IInteractable* target = nullptr;
+    for (auto& c : o.components())
+      if (auto* i = dynamic_cast<IInteractable*>(c.get())) target = i;
+    if (!target) continue;
+    const Vec3 c = o.transform().position();
+    const Vec2 d{p.x - (c.x + area->offset.x), p.y - (c.y + area->offset.y)};
+    const float dist = std::sqrt(d.x * d.x + d.y * d.y) - area->radius;
+    if (dist <= castRadius && dist < bestDistance) {
+      bestDistance = dist;
+      best = target;
+    }
+  }
+  return best;
+}
+
+void InteractionManager::TouchDown() {
+  UserInteractionActions::TriggerTouchDown();
+  if (itemIsHeld_) return;
+  auto* input = world().GetSystem<InputSystem>();
+  if (!input || input->touchCount() == 0) return;
+  const Touch& first = input->GetTouch(0);
+  touchPos = ScreenToWorld(first.position);
+  fingerId_ = first.fingerId;
+  IInteractable* hit = Cast({touchPos.x, touchPos.y});
+  if (!hit) return;
+  held_ = hit;
+  if (auto* b = dynamic_cast<Component*>(hit)) heldObject_.Reset(&b->object());
+  for (const Touch& t : input->touches())
+    if (t.phase == TouchPhase::Began) fingerId_ = t.fingerId;
+  itemIsHeld_ = true;
+  hit->OnTouchDown();
+}
+
+void InteractionManager::OnUpdate() {
+  if (!itemIsHeld_) return;
+  auto* input = world().GetSystem<InputSystem>();
+  if (!input || input->touchCount() == 0) return;
+  const Touch* t = input->FindTouch(fingerId_);
+  if (!t) return;
+  touchPos = ScreenToWorld(t->position);
+  if (t->phase == TouchPhase::Ended || t->phase == TouchPhase::Canceled) {
+    itemIsHeld_ = false;
+    IInteractable* held = heldObject_ ? held_ : nullptr;  // the object may be gone
+    held_ = nullptr;
+    if (held) held->OnTouchUp();
+  }
+}
+
+void PetPatCollider::OnTouchDown() {
+  if (PetManager* m = petManager.get()) m->TryToStartPetting();
+}
+
+void PetPatCollider::OnTouchUp() {
+  if (PetManager* m = petManager.get()) m->StopPetting();
+}
+
+}  // namespace pp
