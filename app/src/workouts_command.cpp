@@ -56,9 +56,13 @@ const char* kHelp =
     "started: stderr says where the old one is); 1 the history could not be read, kept aside\n"
     "or saved; 2 wrong usage.\n";
 
+/// The usage text with the report's lines at the end of the command list.
 void PrintHelp(FILE* to) {
-  std::fputs(kHelp, to);
+  const std::string_view help = kHelp;
+  const size_t notes = std::min(help.find("\nEXERCISE is"), help.size());
+  std::fwrite(help.data(), 1, notes, to);
   std::fputs(kWorkoutsReportHelp, to);
+  std::fwrite(help.data() + notes, 1, help.size() - notes, to);
 }
 
 int Usage(const std::string& msg) {

@@ -10,6 +10,7 @@
 #include "pp/storage/files.h"
 #include "pp/workouts/date_time_helper.h"
 #include "pp/workouts/save_load_manager.h"
+#include "pp/workouts/workout_data_processor.h"
 #include "pp/workouts/screens/progress_report.h"
 
 namespace pp::app {
@@ -81,6 +82,14 @@ int RunWorkoutsReportCommand(const std::vector<std::string>& args) {
 
   const fs::path folder = dataDir.empty() ? storage::DefaultDataFolder() : fs::path(dataDir);
   QVRWorkoutSaveLoadManager::SetDataFolder(folder);
+  {
+    // Read the history now: a file that cannot be read gives no report (it is kept aside).
+    const WorkoutDataProcessor probe(clock);
+  }
+  if (const auto aside = QVRWorkoutSaveLoadManager::LastSetAside()) {
+    return Fail(QVRWorkoutSaveLoadManager::FilePath().string() + " could not be read; it was kept as " +
+                aside->string() + "; no report was written");
+  }
   // The game's language (its preferences) unless one is named here.
   Preferences prefs(folder / "preferences.json");
   l10n::Localization l10n(storage::AssetsFolder() / "l10n");
@@ -95,11 +104,6 @@ int RunWorkoutsReportCommand(const std::vector<std::string>& args) {
   const fs::path file = output.empty() ? fs::path(screens::DefaultReportName(now, request.format)) : fs::path(output);
   std::string error;
   if (!screens::WriteProgressReport(file, request, &error)) return Fail(error);
-  if (const auto aside = QVRWorkoutSaveLoadManager::LastSetAside()) {
-    std::fprintf(stderr, "pebble-pals workouts report: %s could not be read; it was kept as %s\n",
-                 QVRWorkoutSaveLoadManager::FilePath().c_str(), aside->c_str());
-    return 1;
-  }
   std::printf("wrote %d pages to %s\n", screens::ReportPageCount(), file.c_str());
   return 0;
 }

@@ -176,6 +176,18 @@ void Legend(Object& card, Color barColor, const char* barTerm) {
   text("MaxText", "Best", 692, 168);
 }
 
+/// "No workouts yet" in a soft pill over the middle of the chart.
+Object& EmptyNotice(Object& card) {
+  auto& pill = Box(card, "EmptyText", {0.5f, 0.5f}, {40, 60}, {640, 100});
+  auto& bg = pill.object().AddComponent<ui::Image>();
+  bg.color = Color::Hex(0xFFFFFF, 0.85f);
+  bg.cornerRadius = 50;
+  bg.raycastTarget = false;
+  TermLabel(pill.object(), "Text", "No workouts yet", 40, {0.5f, 0.5f}, {0, 0}, {600, 100}).wrap = false;
+  pill.object().SetActive(false);
+  return pill.object();
+}
+
 QVRExerciseGraph& Graph(Object& card, ExerciseDataType type, bool rtl, const std::string& name) {
   auto& root = ui::CreateStretched(card, name);
   auto& g = root.object().AddComponent<QVRExerciseGraph>();
@@ -194,6 +206,7 @@ QVRExerciseGraph& Graph(Object& card, ExerciseDataType type, bool rtl, const std
                         ui::TextAnchor::MiddleLeft);
   caption.wrap = false;  // one line, placed by its own width in every script
   g.selectedNoWeeks = &caption;
+  g.emptyNotice = &EmptyNotice(root.object());
   return g;
 }
 
@@ -331,6 +344,7 @@ void AllExercisesPanel(Parts& s) {
   simple.selectedNoWeeks = &Label(simpleCard, "SelectedNoWeeks", "", 38, {0, 0}, {1150, 90}, {360, 60},
                                   ui::TextAnchor::MiddleLeft);
   simple.selectedNoWeeks->wrap = false;
+  simple.emptyNotice = &EmptyNotice(simpleCard);
   auto& close = RoundButton(simpleCard, "CloseAllExercisesButton", "ui/button_round_pink.svg", "icons/close.svg", {1, 1},
                             {-80, -80}, 110);
   Ref<Object> overlayRef(&overlay.object());

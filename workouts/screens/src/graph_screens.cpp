@@ -133,6 +133,14 @@ void ShowSeries(charts::BarChart& bars, charts::LineChart* line, int v, const st
   line->Refresh();
 }
 
+bool HasVisibleValue(const charts::BarChart& bars) {
+  const float lo = bars.xAxis.min.value_or(-INFINITY), hi = bars.xAxis.max.value_or(INFINITY);
+  for (const auto& set : bars.dataSets)
+    for (const auto& e : set.entries)
+      if (static_cast<float>(e.x) >= lo && static_cast<float>(e.x) <= hi && e.y > 0.0f) return true;
+  return false;
+}
+
 // --- QVRExerciseGraph ------------------------------------------------------------------------
 
 void QVRExerciseGraph::OnSetUp() {
@@ -188,6 +196,7 @@ void QVRExerciseGraph::ShowForSlider(int v) {
   } else {
     ShowSeries(bars->chart, line ? &line->chart : nullptr, v, {}, {}, look);
   }
+  if (Object* o = emptyNotice.get()) o->SetActive(!HasVisibleValue(bars->chart));
 }
 
 void QVRExerciseGraph::OnBarUpdate() {
@@ -362,6 +371,7 @@ void QVRExerciseDataSimple::Show(int v) {
   charts::LineChartView* line = avgLineChart.get();
   ShowSeries(bars->chart, line ? &line->chart : nullptr, v, r.daily ? lastTwoWeeksDataPts_ : dataPts_,
              r.daily ? lastTwoWeeksAvgDataPts_ : avgDataPts_, SeriesLook{true, false, 100});
+  if (Object* o = emptyNotice.get()) o->SetActive(!HasVisibleValue(bars->chart));
 }
 
 void QVRExerciseDataSimple::OnTearDown() { world().preferences().DeleteKey(kAdvancedWeekValKey); }

@@ -186,6 +186,7 @@ TEST_F(GraphScene, PagesMetricsAndTheSlider) {
   ASSERT_TRUE(Graph().processed());
   EXPECT_EQ(Bars().dataSets[0].entries.size(), 15u);
   EXPECT_EQ(Bars().dataSets[0].entries[14].y, 40.0f);  // today
+  EXPECT_FALSE(Graph().emptyNotice->activeSelf());
   EXPECT_EQ(*Bars().xAxis.min, 8.0f);
   EXPECT_EQ(Graph().selectedNoWeeks->text, "7 - Days");
   EXPECT_EQ(Graph().weekLabel->text, "Days");
@@ -223,6 +224,7 @@ TEST_F(GraphScene, PagesMetricsAndTheSlider) {
   EXPECT_EQ(manager_->graphTitle->text, "Trunk Extension");
   EXPECT_TRUE(Bars().dataSets[0].entries.empty());  // no spine workouts
   EXPECT_EQ(*Bars().yAxis.max, 1.0f);
+  EXPECT_TRUE(Graph().emptyNotice->activeSelf());
 
   // Wrap-around backwards: page 0 goes to the last page; only one graph is shown at a time.
   manager_->PrevExercise();

@@ -76,6 +76,8 @@ struct SeriesLook {
 /// slider value v, and refreshes both. Weekly bounds end at the last point (see the source).
 void ShowSeries(charts::BarChart& bars, charts::LineChart* line, int v, const std::vector<QVRDataPoint>& points,
                 const std::vector<QVRDataPoint>& average, const SeriesLook& look);
+/// True when a bar within the chart's x bounds is above 0.
+bool HasVisibleValue(const charts::BarChart& bars);
 
 /// One metric graph of one page.
 class QVRExerciseGraph final : public Behaviour {
@@ -89,6 +91,8 @@ class QVRExerciseGraph final : public Behaviour {
   bool yLabelChangesDailyToWeekly = false;
   Ref<ui::Text> yLabel;
   std::string dailyYLabelValue, weeklyYLabelValue;  // set in the scene, not used
+  /// Shown over the chart while the range shown has no value (optional).
+  Ref<Object> emptyNotice;
 
   void OnSetUp() override;
   void OnEnable() override;
@@ -165,6 +169,7 @@ class QVRExerciseDataSimple final : public Behaviour {
   Ref<ui::Slider> weeksSlider;
   Ref<ui::Text> selectedNoWeeks, weekLabel;
   Ref<ui::Text> exercisesNoText;
+  Ref<Object> emptyNotice;  // optional, as on the graphs
 
   void OnStart() override;
   void OnUpdate() override;
