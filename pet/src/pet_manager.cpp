@@ -14,6 +14,8 @@
 #include "pp/pet/pet_state_manager.h"
 #include "pp/pet/room_props.h"
 #include "pp/pet/user_interaction.h"
+#include "pp/physics2d/collider2d.h"
+#include "pp/physics2d/contact2d.h"
 #include "pp/tween/tween.h"
 #include "pp/workouts/notification_actions.h"
 
@@ -488,6 +490,22 @@ void PetItemTrigger::ItemExited(Object& item) {
   }
 }
 
+void PetItemTrigger::OnTriggerEnter2D(const Contact2D& c) {
+  Object* o = c.otherObject;
+  if (!o || std::any_of(inside_.begin(), inside_.end(), [o](const Ref<Object>& r) { return r.get() == o; })) return;
+  inside_.emplace_back(o);
+  ItemEntered(*o);
+}
+
+void PetItemTrigger::OnTriggerExit2D(const Contact2D& c) {
+  Object* o = c.otherObject;
+  if (!o) return;
+  const auto it = std::find_if(inside_.begin(), inside_.end(), [o](const Ref<Object>& r) { return r.get() == o; });
+  if (it == inside_.end()) return;
+  inside_.erase(it);
+  ItemExited(*o);
+}
+
 void PetItemTrigger::OnUpdate() {
   if (!pollItems) return;
   const Vec3 c = transform().position();
@@ -497,9 +515,10 @@ void PetItemTrigger::OnUpdate() {
     return o.activeInHierarchy() && !o.pendingDestroy() && dx * dx + dy * dy <= radius * radius;
   };
   // Leavers first (also items that were deactivated or destroyed), then newcomers.
+  auto hasCollider = [](const Object& o) { return o.GetComponent<physics2d::Collider2D>() != nullptr; };
   for (size_t i = 0; i < inside_.size();) {
     Object* o = inside_[i].get();
-    if (o && inside(*o)) {
+    if (o && (hasCollider(*o) || inside(*o))) {
       ++i;
       continue;
     }
@@ -511,7 +530,7 @@ void PetItemTrigger::OnUpdate() {
     if (tag != item_tags::kFood && tag != item_tags::kSoap && tag != item_tags::kToy && tag != item_tags::kBalloon &&
         tag != item_tags::kDrink)
       continue;
-    if (!inside(*o)) continue;
+    if (hasCollider(*o) || !inside(*o)) continue;
     if (std::any_of(inside_.begin(), inside_.end(), [o](const Ref<Object>& r) { return r.get() == o; })) continue;
     inside_.emplace_back(o);
     ItemEntered(*o);

@@ -20,6 +20,8 @@
 #include "pp/render/particles.h"
 #include "pp/render/sprite.h"
 #include "pp/tween/tween.h"
+#include "pp/physics2d/collider2d.h"
+#include "pp/physics2d/rigidbody2d.h"
 
 namespace pp {
 
@@ -239,6 +241,7 @@ Object& BuildPet(World& w, PetKind kind, Vec3 position, const PetRoomLayout& lay
   Object& patArea = w.CreateObject("PatArea", &pet);
   patArea.transform().SetLocalPosition({0, 0.7f, 0});
   patArea.AddComponent<TouchArea>().radius = 1.1f;
+  patArea.AddComponent<physics2d::CircleCollider2D>(1.1f).SetTrigger(true);
   patArea.AddComponent<PetPatCollider>().petManager.Reset(&manager);
 
   Object& reach = w.CreateObject("Reach", &pet);
@@ -246,6 +249,9 @@ Object& BuildPet(World& w, PetKind kind, Vec3 position, const PetRoomLayout& lay
   auto& trigger = reach.AddComponent<PetItemTrigger>();
   trigger.petManager.Reset(&manager);
   trigger.radius = 1.3f;
+  reach.AddComponent<physics2d::CircleCollider2D>(trigger.radius).SetTrigger(true);
+  // The pet moves by its transform (roaming): a kinematic body carries its shapes along.
+  pet.AddComponent<physics2d::Rigidbody2D>().SetBodyType(physics2d::BodyType2D::Kinematic);
   return pet;
 }
 

@@ -10,6 +10,9 @@
 #include "pp/pet/meta_tutorial.h"
 #include "pp/pet/reward_item.h"
 #include "pp/tween/tween.h"
+#include "pp/physics2d/contact2d.h"
+#include "pp/physics2d/rigidbody2d.h"
+#include "pp/render/renderer.h"
 
 namespace pp {
 
@@ -84,6 +87,12 @@ void BathSplashTrigger::ItemContact(Object& item, float verticalVelocity, int so
   if (verticalVelocity >= -0.125f || sortingOrder > RoomConstants::inFrontOfToyContainerInsideBathSortingOrder) return;
   ++splashes_;
   if (waterSplashFX) QVR_FXActions::TriggerFXPackAtPosition(waterSplashFX, item.transform().position() + Vec3{0, -1.5f, -1.0f});
+}
+
+void BathSplashTrigger::OnTriggerEnter2D(const Contact2D& c) {
+  if (!c.otherObject || !c.otherRigidbody) return;
+  const auto* sprite = c.otherObject->GetComponentInChildren<SpriteRenderer>(true);
+  ItemContact(*c.otherObject, c.otherRigidbody->velocity().y, sprite ? sprite->sortingOrder : 0);
 }
 
 // ----- poop and cobwebs -------------------------------------------------------------------

@@ -7,6 +7,8 @@
 #include "pp/core/world.h"
 #include "pp/input/input.h"
 #include "pp/pet/pet_manager.h"
+#include "pp/physics2d/collider2d.h"
+#include "pp/physics2d/physics2d.h"
 #include "pp/render/camera.h"
 
 namespace pp {
@@ -31,11 +33,19 @@ Vec3 InteractionManager::ScreenToWorld(Vec2 screen) const {
 }
 
 IInteractable* InteractionManager::Cast(Vec2 p) const {
-  // The nearest touch area that a circle of castRadius around the point overlaps.
+  // A circle along the camera ray is, in an orthographic 2D room, a circle at the point: the
+  // first collider it overlaps whose object has the touch interface.
+  if (auto* physics = world().GetSystem<physics2d::Physics2D>()) {
+    for (physics2d::Collider2D* c : physics->OverlapCircleAll(p, castRadius, LayerMask{interactableLayer}))
+      for (auto& comp : c->object().components())
+        if (auto* i = dynamic_cast<IInteractable*>(comp.get())) return i;
+  }
+  // Objects without colliders: the nearest touch area within castRadius of the point.
   IInteractable* best = nullptr;
   float bestDistance = std::numeric_limits<float>::max();
   for (TouchArea* area : world().FindObjects<TouchArea>()) {
     Object& o = area->object();
+    if (o.GetComponent<physics2d::Collider2D>()) continue;  // answered by the physics query
     if (o.layer() < 0 || o.layer() >= 32 || !(interactableLayer & (1u << o.layer()))) continue;
     IInteractable* target = nullptr;
     for (auto& c : o.components())

@@ -17,6 +17,8 @@
 #include "pp/pet/pet_state_manager.h"
 #include "pp/pet/room_props.h"
 #include "pp/pet/user_interaction.h"
+#include "pp/physics2d/collider2d.h"
+#include "pp/physics2d/rigidbody2d.h"
 #include "pp/render/camera.h"
 #include "pp/render/render_system.h"
 
@@ -194,6 +196,31 @@ TEST_F(PetRoom, RoamingWaitsForTheFirstSecondAndWalksAwayFromTheLeftLimit) {
     EXPECT_EQ(roam.direction(), 1);
     EXPECT_GE(roam.targetX(), roam.roamLimitLeft + 0.5f + roam.smallestDistanceToWalk);
   }
+}
+
+TEST_F(PetRoom, ItemsReachThePetThroughPhysicsAndThePanel) {
+  PetManager& pet = MakePet();
+  Run(3.0);
+  // A food item with a body falls through the reach area's trigger circle.
+  Object& food = Item(item_tags::kFood);
+  food.transform().SetPosition({0, 3.0f, 0});
+  food.AddComponent<physics2d::Rigidbody2D>();
+  food.AddComponent<physics2d::CircleCollider2D>(0.3f);
+  bool reached = false;
+  for (int i = 0; i < 60 && !reached; ++i) {
+    world_->Frame(0.02);
+    reached = pet._itemInRange;
+  }
+  EXPECT_TRUE(reached) << "the trigger reports the falling item";
+  UserInteractionActions::TriggerDropItem({0, 0}, food);
+  EXPECT_FALSE(pet.stateManager()->IsNeeded(PetNeed::Food));
+
+  // The developer panel's drink: earned today, carried into reach, drunk.
+  GiveItemToPet(*world_, pet, DraggableItemType::Drink);
+  Run(1.2);
+  EXPECT_EQ(prefs_.GetInt(reward_keys::kDrink, -1), 1);
+  EXPECT_FALSE(pet.stateManager()->IsNeeded(PetNeed::Drink));
+  EXPECT_TRUE(pet._isInUninterruptableState);
 }
 
 // ----- pictures ---------------------------------------------------------------------------

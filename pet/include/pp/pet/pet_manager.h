@@ -168,9 +168,9 @@ class PetManager final : public Behaviour {
   Ref<PetFXManager> fx_;
 };
 
-/// The reach area at the pet's mouth. Items are told apart by tag. Until the room's items carry
-/// physics shapes it finds them itself: every tagged item object whose position lies within
-/// `radius` of it is inside.
+/// The reach area at the pet's mouth (a trigger circle of `radius`). Items are told apart by
+/// tag. Items with a 2D collider enter and leave through the trigger's contact events; tagged
+/// items without one (drawn-only props) are found by position: inside when within `radius`.
 class PetItemTrigger final : public Behaviour {
  public:
   Ref<PetManager> petManager;
@@ -180,6 +180,8 @@ class PetItemTrigger final : public Behaviour {
   void ItemEntered(Object& item);
   void ItemExited(Object& item);
   void OnUpdate() override;
+  void OnTriggerEnter2D(const Contact2D& c) override;
+  void OnTriggerExit2D(const Contact2D& c) override;
 
  private:
   std::vector<Ref<Object>> inside_;

@@ -58,6 +58,7 @@ class BathSplashTrigger final : public Behaviour {
   /// units per second, negative downwards) with its sprite at `sortingOrder`.
   void ItemContact(Object& item, float verticalVelocity, int sortingOrder);
   int splashes() const { return splashes_; }
+  void OnTriggerEnter2D(const Contact2D& c) override;
 
  private:
   int splashes_ = 0;
