@@ -4,6 +4,7 @@
 #include <stb/stb_image_write.h>
 
 #include <cassert>
+#include <cstdlib>
 #include <cstring>
 
 #include "pp/storage/files.h"
@@ -43,6 +44,41 @@ void Image::Resize(int width, int height) {
   pixels_.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
 }
 
+namespace {
+
+/// A BMP's pixel rows end where its header says; the decoder reads missing bytes as zeros
+/// (black pixels) instead of failing, so a truncated file is caught here. Only uncompressed
+/// layouts have a size to check; the others are left to the decoder.
+std::optional<std::string> TruncatedBmp(std::span<const uint8_t> b) {
+  if (b.size() < 2 || b[0] != 'B' || b[1] != 'M') return std::nullopt;
+  auto u16 = [&](size_t at) -> uint64_t { return at + 2 <= b.size() ? uint64_t(b[at]) | uint64_t(b[at + 1]) << 8 : 0; };
+  auto u32 = [&](size_t at) -> uint64_t { return at + 4 <= b.size() ? u16(at) | u16(at + 2) << 16 : 0; };
+  if (b.size() < 26) return "truncated BMP header";
+  const uint64_t offset = u32(10), headerSize = u32(14);
+  int64_t width = 0, height = 0;
+  uint64_t bits = 0, compression = 0;
+  if (headerSize == 12) {
+    width = static_cast<int16_t>(u16(18));
+    height = static_cast<int16_t>(u16(20));
+    bits = u16(24);
+  } else {
+    if (b.size() < 34) return "truncated BMP header";
+    width = static_cast<int32_t>(u32(18));
+    height = static_cast<int32_t>(u32(22));
+    bits = u16(28);
+    compression = u32(30);
+  }
+  if (compression != 0 && compression != 3 && compression != 6) return std::nullopt;  // run-length etc.
+  const uint64_t rowBytes = (static_cast<uint64_t>(std::llabs(width)) * bits + 31) / 32 * 4;
+  const uint64_t need = offset + rowBytes * static_cast<uint64_t>(std::llabs(height));
+  if (need > b.size()) {
+    return "truncated BMP: " + std::to_string(b.size()) + " bytes, its pixels need " + std::to_string(need);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 std::optional<Image> DecodeImage(std::span<const uint8_t> bytes, std::string* error) {
   auto fail = [&](std::string why) -> std::optional<Image> {
     if (error) *error = std::move(why);
@@ -57,6 +93,7 @@ std::optional<Image> DecodeImage(std::span<const uint8_t> bytes, std::string* er
   if (w <= 0 || h <= 0 || w > kMaxImageSide || h > kMaxImageSide) {
     return fail("image size " + std::to_string(w) + "x" + std::to_string(h) + " out of range");
   }
+  if (auto why = TruncatedBmp(bytes)) return fail(*why);
   stbi_uc* pixels = stbi_load_from_memory(data, len, &w, &h, &n, 4);
   if (!pixels) return fail(std::string("cannot decode image: ") + stbi_failure_reason());
   Image img(w, h);

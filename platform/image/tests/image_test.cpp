@@ -20,6 +20,36 @@ TEST(Image, PngRoundTripKeepsEveryPixel) {
   std::filesystem::remove_all(dir);
 }
 
+// A 4 x 4, 24-bit uncompressed BMP, all pixels (10, 20, 30).
+std::vector<uint8_t> SmallBmp() {
+  std::vector<uint8_t> b(54 + 4 * 12, 0);
+  auto put32 = [&](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
+  };
+  b[0] = 'B';
+  b[1] = 'M';
+  put32(2, static_cast<uint32_t>(b.size()));
+  put32(10, 54);
+  put32(14, 40);
+  put32(18, 4);
+  put32(22, 4);
+  b[26] = 1;   // planes
+  b[28] = 24;  // bits per pixel
+  for (size_t p = 54; p < b.size(); p += 3) b[p] = 30, b[p + 1] = 20, b[p + 2] = 10;  // BGR
+  return b;
+}
+
+TEST(Image, ATruncatedBmpIsRefusedNotFilledWithBlack) {
+  const auto whole = SmallBmp();
+  std::string error;
+  const auto img = DecodeImage(whole, &error);
+  ASSERT_TRUE(img) << error;
+  EXPECT_EQ(img->at(3, 0).r, 10);
+  const std::vector<uint8_t> cut(whole.begin(), whole.end() - 12);  // the last row is missing
+  EXPECT_FALSE(DecodeImage(cut, &error));
+  EXPECT_NE(error.find("truncated BMP"), std::string::npos) << error;
+}
+
 TEST(Image, BadFilesGiveClearErrors) {
   std::string error;
   EXPECT_FALSE(LoadImageFile("/nonexistent/x.png", &error));

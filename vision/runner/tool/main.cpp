@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
+#include <stdexcept>
 #include <map>
 #include <string>
 #include <vector>
@@ -21,12 +23,26 @@ namespace {
 using pp::tflite::Interpreter;
 using pp::tflite::Tensor;
 
+constexpr const char* kUsage =
+    "usage: pebble-pals-model info MODEL\n"
+    "       pebble-pals-model run MODEL --input FILE... --output DIR [--threads N]\n"
+    "       pebble-pals-model bench MODEL [--threads N] [--runs K]\n"
+    "       pebble-pals-model --help\n"
+    "Inputs and outputs are raw little-endian tensors, one file per tensor in model order;\n"
+    "outputs are written as DIR/output_<index>.bin. MODEL may be relative to the model folder.\n"
+    "N is 1 to 64 threads, K 1 to 100000 runs. Exit status: 0 done, 1 failed, 2 wrong usage.\n";
+
 int Usage(const std::string& why) {
   if (!why.empty()) std::cerr << "pebble-pals-model: " << why << "\n";
-  std::cerr << "usage: pebble-pals-model info MODEL\n"
-               "       pebble-pals-model run MODEL --input FILE... --output DIR [--threads N]\n"
-               "       pebble-pals-model bench MODEL [--threads N] [--runs K]\n";
+  std::cerr << kUsage;
   return 2;
+}
+
+/// A raw tensor file named on the command line (not a model: its errors say so).
+std::vector<uint8_t> LoadInput(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read input file " + path);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
 std::string Describe(const Tensor& t) {
@@ -39,11 +55,11 @@ std::string Describe(const Tensor& t) {
   return s;
 }
 
-bool ParsePositive(const std::string& text, int& out) {
+bool ParsePositive(const std::string& text, int& out, int max) {
   try {
     size_t used = 0;
     const int v = std::stoi(text, &used);
-    if (used != text.size() || v < 1) return false;
+    if (used != text.size() || v < 1 || v > max) return false;
     out = v;
     return true;
   } catch (...) {
@@ -55,22 +71,31 @@ bool ParsePositive(const std::string& text, int& out) {
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
+  for (const auto& a : args) {
+    if (a == "--help" || a == "-h") {
+      std::cout << kUsage;
+      return 0;
+    }
+  }
   if (args.size() < 2) return Usage(args.empty() ? "" : "missing MODEL");
   const std::string cmd = args[0], modelPath = args[1];
   std::vector<std::string> inputs;
   std::string outputDir;
   int threads = 1, runs = 20;
   for (size_t i = 2; i < args.size(); ++i) {
-    if (args[i] == "--input") {
+    const std::string& a = args[i];
+    const bool takesValue = a == "--input" || a == "--output" || a == "--threads" || a == "--runs";
+    if (takesValue && (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0)) return Usage(a + " needs a value");
+    if (a == "--input") {
       while (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) inputs.push_back(args[++i]);
-    } else if (args[i] == "--output" && i + 1 < args.size()) {
+    } else if (a == "--output") {
       outputDir = args[++i];
-    } else if (args[i] == "--threads" && i + 1 < args.size()) {
-      if (!ParsePositive(args[++i], threads)) return Usage("--threads needs a positive number");
-    } else if (args[i] == "--runs" && i + 1 < args.size()) {
-      if (!ParsePositive(args[++i], runs)) return Usage("--runs needs a positive number");
+    } else if (a == "--threads") {
+      if (!ParsePositive(args[++i], threads, 64)) return Usage("--threads needs a number from 1 to 64");
+    } else if (a == "--runs") {
+      if (!ParsePositive(args[++i], runs, 100000)) return Usage("--runs needs a number from 1 to 100000");
     } else {
-      return Usage("unknown option " + args[i]);
+      return Usage("unknown option " + a);
     }
   }
   if (cmd != "info" && cmd != "run" && cmd != "bench") return Usage("unknown command " + cmd);
@@ -96,7 +121,7 @@ int main(int argc, char** argv) {
                      std::to_string(inputs.size()) + " given");
       if (outputDir.empty()) return Usage("--output DIR is required");
       for (size_t i = 0; i < inputs.size(); ++i) {
-        const auto data = pp::vision::FileUtil::LoadFile(std::filesystem::absolute(inputs[i]).string());
+        const auto data = LoadInput(inputs[i]);
         interpreter.Input(static_cast<int>(i)).CopyFrom(std::as_bytes(std::span(data)));
       }
       interpreter.Invoke();
