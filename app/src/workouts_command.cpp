@@ -169,7 +169,12 @@ std::optional<Args> Parse(const std::vector<std::string>& in, std::string& error
 /// set aside, or left in place when that failed; both reported).
 bool OpenStore(const Args& a, const WallClock& clock, std::unique_ptr<WorkoutDataProcessor>& out) {
   const auto it = a.values.find("--data-dir");
-  QVRWorkoutSaveLoadManager::SetDataFolder(it != a.values.end() ? fs::path(it->second) : storage::DefaultDataFolder());
+  const fs::path folder = it != a.values.end() ? fs::path(it->second) : storage::DefaultDataFolder();
+  if (folder.empty()) {  // never the current folder by accident
+    std::fprintf(stderr, "pebble-pals workouts: no data folder: set HOME or XDG_DATA_HOME, or give --data-dir\n");
+    return false;
+  }
+  QVRWorkoutSaveLoadManager::SetDataFolder(folder);
   out = std::make_unique<WorkoutDataProcessor>(clock);
   if (const auto aside = QVRWorkoutSaveLoadManager::LastSetAside()) {
     std::fprintf(stderr, "pebble-pals workouts: %s could not be read; it was kept as %s\n",
