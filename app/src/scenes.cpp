@@ -2,7 +2,7 @@
 
 #include "movenet_debug_scene.h"
 #include "pp/core/world.h"
-#include "pp/games/common/leg_tryout_scene.h"
+#include "pp/games/bunny/bunny_game.h"
 #include "pp/navigation/scene_names.h"
 #include "pp/pet/pet_room.h"
 #include "pp/shell/shell_scenes.h"
@@ -22,8 +22,7 @@ void RegisterAllScenes(World& world) {
   RegisterRenderTestScene(world);
   workouts::screens::RegisterGraphScene(world);
   RegisterPhysicsTestScene(world);
-  // Until the bunny jumper lands: its scene runs the leg calibration and the live leg input.
-  games::common::RegisterLegTryoutScene(world);
+  games::bunny::RegisterBunnyScene(world);
   // Last: every scene without its own content yet gets a placeholder under its name.
   RegisterPlaceholderScenes(world);
 }

@@ -1,0 +1,402 @@
+// The scene "12_Barite_Bunny": two cameras (the game camera that climbs with the bunny, drawing
+// the game layer; the fixed main camera over it for the calibration, the in-game UI and the
+// winning scene), the leg calibration, then the climbs.
+#include <memory>
+#include <string>
+
+#include "pp/catalog/game_catalog.h"
+#include "pp/core/object.h"
+#include "pp/core/preferences.h"
+#include "pp/core/world.h"
+#include "pp/games/bunny/bunny_game.h"
+#include "pp/games/common/bb_leg_lift_controller.h"
+#include "pp/games/common/leg_calibration_screen.h"
+#include "pp/games/common/user_actions.h"
+#include "pp/l10n/localization.h"
+#include "pp/navigation/mini_game_ui.h"
+#include "pp/navigation/scene_names.h"
+#include "pp/navigation/ui_manager_mini_game.h"
+#include "pp/render/camera.h"
+#include "pp/render/renderer.h"
+#include "pp/tween/tween.h"
+#include "pp/ui/layout.h"
+#include "pp/vision/movenet_single_pose_sample.h"
+#include "pp/vision/primitive_draw.h"
+#include "pp/workouts/game_flow_actions.h"
+#include "pp/workouts/workout_actions.h"
+#include "pp/workouts/workout_data_collector.h"
+
+namespace pp::games::bunny {
+
+namespace {
+
+using common::LegCalibrationLayout;
+
+constexpr int kGameLayer = 8;
+constexpr int kHiddenLayer = 9;  // drawn by no camera
+constexpr int kWinSortingLayer = 800;
+constexpr Color kInk = Color::Hex(0x3d2c8d);
+constexpr Color kSunny = Color::Hex(0xffc93c);
+
+std::string Translate(World& w, const char* term) {
+  auto* l10n = w.GetSystem<l10n::Localization>();
+  return l10n ? l10n->Translate(term) : std::string(term);
+}
+
+std::string Art(const char* file) { return std::string("games/bunny/") + file; }
+
+/// A plain white square to tint (backgrounds, the win scene's sky).
+SpritePtr Square() {
+  static const SpritePtr s = Sprite::FromSvgText(
+      R"(<svg xmlns="http://www.w3.org/2000/svg" width="64" height="64"><rect width="64" height="64" fill="#ffffff"/></svg>)",
+      "bunny_square");
+  return s;
+}
+
+ui::Image& AddImage(Object& o, const std::string& asset, ui::ImageType type = ui::ImageType::Simple) {
+  auto& image = o.AddComponent<ui::Image>(Assets::GetSprite(asset));
+  image.type = type;
+  image.raycastTarget = false;
+  return image;
+}
+
+ui::Text& AddText(Object& parent, const char* name, std::string text, Vec2 pos, Vec2 size, float fontSize) {
+  auto& rect = ui::CreateRect(parent, name, {0.5f, 0.5f}, pos, size);
+  auto& t = rect.object().AddComponent<ui::Text>(std::move(text), fontSize);
+  t.color = kInk;
+  return t;
+}
+
+ui::Button& RoundButton(Object& canvas, const char* name, Vec2 anchor, Vec2 pos, const char* face, const char* icon) {
+  auto& rect = ui::CreateRect(canvas, name, anchor, pos, {150, 150});
+  auto& img = AddImage(rect.object(), face);
+  img.raycastTarget = true;
+  auto& ic = ui::CreateRect(rect.object(), "Icon", {0.5f, 0.5f}, {0, 4}, {82, 82});
+  AddImage(ic.object(), icon);
+  auto& b = rect.object().AddComponent<ui::Button>();
+  b.targetGraphic.Reset(&img);
+  return b;
+}
+
+/// One leg's progress bar (the leg-raise controller's slider), bottom left or right.
+ui::Slider& LegSlider(Object& canvas, bool left, ui::Image** fillOut) {
+  auto& track = ui::CreateRect(canvas, left ? "LeftLegSlider" : "RightLegSlider", {0.5f, 0.0f},
+                               {left ? -300.0f : 300.0f, 110}, {380, 56});
+  AddImage(track.object(), "ui/slider_track.svg", ui::ImageType::Sliced);
+  auto& area = ui::CreateStretched(track.object(), "FillArea", 4, 0, 4, 0);
+  auto& fill = ui::CreateStretched(area.object(), "Fill");
+  *fillOut = &AddImage(fill.object(), "ui/slider_fill.svg", ui::ImageType::Sliced);
+  auto& handleArea = ui::CreateStretched(track.object(), "HandleArea", 24, 0, 24, 0);
+  auto& handle = ui::CreateRect(handleArea.object(), "Handle", {0.0f, 0.5f}, {0, 0}, {76, 76});
+  AddImage(handle.object(), "ui/slider_handle.svg");
+  auto& slider = track.object().AddComponent<ui::Slider>();
+  slider.interactable = false;
+  slider.fillRect.Reset(&fill);
+  slider.handleRect.Reset(&handle);
+  return slider;
+}
+
+void SetLayerDeep(Object& o, int layer) {
+  o.SetLayer(layer);
+  for (Transform* c : o.transform().children()) SetLayerDeep(c->object(), layer);
+}
+
+SpriteRenderer& WorldSprite(World& w, Object* parent, const char* name, SpritePtr sprite, Vec3 at, Vec2 size, int order,
+                            Color color = Color::White(), int layer = 0, int sortingLayer = 0) {
+  Object& o = w.CreateObject(name, parent);
+  o.SetLayer(layer);
+  o.transform().SetLocalPosition(at);
+  auto& r = o.AddComponent<SpriteRenderer>(std::move(sprite));
+  r.size = size;
+  r.sortingOrder = order;
+  r.sortingLayer = sortingLayer;
+  r.color = color;
+  return r;
+}
+
+/// Scene glue: the calibration starts the play; leg raises jump; landing scores and collects
+/// carrots and balloons; the leg bars turn golden from the top until the leg is back down.
+class BunnyPlay final : public Behaviour {
+ public:
+  Ref<common::LegCalibrationScreen> screen;
+  Ref<common::BBLegLiftController> lift;
+  Ref<Object> cameraView, cameraFrame, homeButton, finishButton, legSliders;
+  Ref<vision::MoveNetSinglePoseSample> driver;
+  ui::Image* leftFill = nullptr;
+  ui::Image* rightFill = nullptr;
+  bool playing = false;
+
+  void OnEnable() override {
+    if (auto* s = screen.get()) WhileEnabled(s->onFinished.Subscribe([this] { StartPlay(); }));
+    WhileEnabled(common::UserActions::onLeftReachedTop.Subscribe([this] {
+      if (playing) BBunny_PlayerActions::PlayerInputJump(BBunny_Direction::Left);
+    }));
+    WhileEnabled(common::UserActions::onRightReachedTop.Subscribe([this] {
+      if (playing) BBunny_PlayerActions::PlayerInputJump(BBunny_Direction::Right);
+    }));
+    WhileEnabled(BBunny_PlayerActions::onPlayerLandOnPlatform.Subscribe([](BBunny_Platform* p) { Land(p); }));
+    WhileEnabled(GameFlowActions::OnGameFinish.Subscribe([this] { playing = false; }));
+  }
+
+  void OnUpdate() override {
+    const auto* l = lift.get();
+    if (!l || !l->isActiveAndEnabled()) return;
+    if (leftFill) leftFill->color = l->isLeftLegRaise ? Color::White() : kSunny;
+    if (rightFill) rightFill->color = l->isRightLegRaise ? Color::White() : kSunny;
+  }
+
+ private:
+  void StartPlay() {
+    if (playing) return;
+    playing = true;
+    if (auto* s = screen.get()) s->Show(false);
+    // The camera picture keeps feeding the pose driver; it is just not drawn over the game.
+    if (Object* v = cameraView.get()) SetLayerDeep(*v, kHiddenLayer);
+    if (Object* f = cameraFrame.get()) f->SetActive(false);
+    if (auto* d = driver.get()) {  // no skeleton over the game
+      d->drawLinesColor = Color(0, 0, 0, 0);
+      if (d->draw) d->draw->color = d->drawLinesColor;
+    }
+    if (Object* h = homeButton.get()) h->SetActive(false);
+    if (Object* f = finishButton.get()) f->SetActive(true);
+    if (Object* s = legSliders.get()) s->SetActive(true);
+    if (auto* l = lift.get()) l->SetEnabled(true);
+    WorkoutActions::StartGame();
+  }
+  static void Land(BBunny_Platform* p) {
+    BBunny_FxActions::RequestLandFx();
+    BBunny_GameManager::IncreaseScore();  // a point for every landed jump
+    if (!p) return;
+    SpriteRenderer* item = p->itemRenderer.get();
+    if (p->item == PlatformItem::Carrot) {
+      BBunny_FxActions::ConsumableFXRequested();
+      if (item) item->object().SetActive(false);
+      p->item = PlatformItem::None;
+    } else if (p->item == PlatformItem::Balloon) {
+      if (item) item->object().SetActive(false);
+      p->item = PlatformItem::None;
+      BBunny_FxActions::SparkleFXRequested();
+      BBunny_Actions::onBalloonCollected.Trigger();
+    }
+  }
+};
+
+/// The winning scene: the bunny bobbing under three balloons in the biome's sky.
+class WinBob final : public Behaviour {
+ public:
+  Ref<Object> bunny;
+  void OnEnable() override {
+    if (Object* b = bunny.get()) {
+      b->transform().SetLocalPosition({0, -1.6f, 0});
+      tween::MoveLocalY(b->transform(), -1.2f, 0.9f).SetEase(Ease::InOutQuad).SetLoops(-1, tween::LoopType::Yoyo).SetTarget(*b);
+    }
+  }
+};
+
+}  // namespace
+
+void BuildBunnyScene(World& w) {
+  const catalog::GameInfo& row = catalog::Get(catalog::WorkoutType::HipFlexion);
+
+  // Cameras: the game camera first (sky colour clear), then the fixed UI camera over it.
+  Object& gameCamObj = w.CreateObject("GameCamera");
+  gameCamObj.transform().SetPosition({0, 5, -8});
+  auto& gameCam = gameCamObj.AddComponent<Camera>();
+  gameCam.orthographicSize = 6.5f;
+  gameCam.depth = 0;
+  gameCam.cullingMask = 1u << kGameLayer;
+  gameCamObj.AddComponent<BBunny_CameraFollow>();
+
+  Object& camObj = w.CreateObject("Main Camera");
+  camObj.SetTag("MainCamera");
+  auto& cam = camObj.AddComponent<Camera>();
+  cam.orthographicSize = 5.0f;
+  cam.depth = 1;
+  cam.clearFlags = CameraClear::Nothing;
+  cam.cullingMask = ~((1u << kGameLayer) | (1u << kHiddenLayer));
+
+  auto& ui = BuildMiniGameUi(w, MiniGameUiOptions{true, true, false});
+
+  // The winning scene (fixed camera, below the in-game UI and the fade).
+  Object& win = w.CreateObject("WinSetup");
+  auto& winSky = WorldSprite(w, &win, "WinSky", Square(), {0, 0, 0}, {12, 12}, 0, Color::Hex(0x8fd3f4), 0, kWinSortingLayer);
+  std::vector<Ref<SpriteRenderer>> winClouds;
+  const Vec3 cloudAt[] = {{-1.9f, 3.0f, 0}, {2.0f, 1.8f, 0}, {-2.2f, -2.6f, 0}, {2.1f, -3.6f, 0}};
+  for (int i = 0; i < 4; ++i)
+    winClouds.emplace_back(&WorldSprite(w, &win, "WinCloud", Assets::GetSprite(Art("cloud.svg")), cloudAt[i], {2.0f, 1.0f}, 1,
+                                        Color::White(), 0, kWinSortingLayer));
+  Object& winBunny = w.CreateObject("WinBunny", &win);
+  const Color balloonColors[] = {Color::Hex(0xff7aa2), Color::Hex(0xffc93c), Color::Hex(0x4cc9f0)};
+  for (int i = 0; i < 3; ++i)
+    WorldSprite(w, &winBunny, "WinBalloon", Assets::GetSprite(Art("balloon.svg")), {(i - 1) * 0.75f, 2.4f + (i == 1 ? 0.35f : 0.0f), 0},
+                {0.9f, 1.5f}, 2, balloonColors[i], 0, kWinSortingLayer);
+  WorldSprite(w, &winBunny, "WinBunnySprite", Assets::GetSprite(Art("bunny.svg")), {0, 0, 0}, {2.0f, 2.5f}, 3, Color::White(), 0,
+              kWinSortingLayer);
+  for (int i = 0; i < 6; ++i)
+    WorldSprite(w, &win, "WinSparkle", Assets::GetSprite(Art("sparkle.svg")), {-2.2f + i * 0.88f, (i % 2 ? -3.3f : -3.9f), 0},
+                {0.4f, 0.4f}, 4, Color::White(), 0, kWinSortingLayer);
+  Object& winTitle = w.CreateObject("WinTitle", &win);
+  winTitle.transform().SetLocalPosition({0, 3.6f, 0});
+  auto& title = winTitle.AddComponent<TextRenderer>();
+  title.text = Translate(w, "Hooray!");
+  title.style.size = 0.8f;
+  title.style.color = kInk;
+  title.style.align = TextAlign::Center;
+  title.sortingLayer = kWinSortingLayer;
+  title.sortingOrder = 5;
+  win.AddComponent<WinBob>().bunny.Reset(&winBunny);
+  win.SetActive(false);
+
+  // Biomes and scenery.
+  Object& creatorObj = w.CreateObject("BiomeCreator");
+  auto& creator = creatorObj.AddComponent<BBunny_BiomeCreator>();
+  creator.allBiomes = DefaultBiomes();
+  creator.gameCamera.Reset(&gameCam);
+  creator.winSky.Reset(&winSky.object());
+  creator.winClouds = winClouds;
+
+  // The bunny with its two cosmetic slots.
+  Object& bunny = w.CreateObject("Bunny");
+  bunny.SetLayer(kGameLayer);
+  auto& body = WorldSprite(w, &bunny, "BunnySprite", Assets::GetSprite(Art("bunny.svg")), {0, 0.875f, 0}, {1.4f, 1.75f}, 20,
+                           Color::White(), kGameLayer);
+  (void)body;
+  auto& cosmetics = bunny.AddComponent<BBunnyCosmeticsManager>();
+  cosmetics.biomes.Reset(&creator);
+  const Vec3 hatAt{0, 1.62f, 0}, faceAt{0, 1.0f, 0};
+  for (CosmeticType t : {CosmeticType::Hat, CosmeticType::FaceWear}) {
+    auto& r = WorldSprite(w, &bunny, t == CosmeticType::Hat ? "HatSlot" : "FaceWearSlot", Square(),
+                          t == CosmeticType::Hat ? hatAt : faceAt, {0.5f, 0.5f}, 21, Color::White(), kGameLayer);
+    r.object().SetActive(false);
+    BBunny_CosmeticItemSlot slot;
+    slot.type = t;
+    slot.renderer.Reset(&r);
+    slot.baseLocalPos = r.transform().localPosition();
+    cosmetics.slots.push_back(slot);
+  }
+  auto& jump = bunny.AddComponent<BunnyJumpBehaviour>();
+
+  // The start platform under the bunny and the platform generator.
+  WorldSprite(w, nullptr, "StartPlatform", Assets::GetSprite(Art("platform.svg")), {0, 0.1f - 0.31f, 0}, {2.8f, 1.05f}, 10,
+              DefaultBiomes()[0].platform, kGameLayer);
+  Object& genObj = w.CreateObject("PlatformGenerator");
+  auto& gen = genObj.AddComponent<BBunny_PlatformGenerator>();
+  gen.biomes.Reset(&creator);
+  gen.cosmetics.Reset(&cosmetics);
+  jump.generator.Reset(&gen);
+
+  // Leg input: the calibration screen, then the leg-raise controller and the workout.
+  common::LegCalibrationParts parts = common::BuildLegCalibrationScreen(w);
+  auto rom = std::make_shared<FloatRef>("RangeOfMotion");
+  auto& recorder = w.CreateObject("WorkoutRecorder").AddComponent<WorkoutDataCollector>();
+  recorder.type = WorkoutType::HipFlexion;
+  recorder.rangeOfMotionValue = rom;
+  auto& lift = w.CreateObject("LegLift").AddComponent<common::BBLegLiftController>();
+  lift.leftVal = parts.leftLegVal;
+  lift.rightVal = parts.rightLegVal;
+  lift.rangeOfMotionValue = rom;
+  lift.SetEnabled(false);  // raises count from the end of the calibration
+
+  auto& hud = ui::CreateCanvas(w, "BunnyHudCanvas", LegCalibrationLayout::kReference);
+  hud.sortingOrder = 5;
+  auto& sliders = ui::CreateStretched(hud.object(), "LegSliders");
+  ui::Image* leftFill = nullptr;
+  ui::Image* rightFill = nullptr;
+  lift.leftLegAnimationSlider.Reset(&LegSlider(sliders.object(), true, &leftFill));
+  lift.rightLegAnimationSlider.Reset(&LegSlider(sliders.object(), false, &rightFill));
+  sliders.object().SetActive(false);
+  auto& home = RoundButton(hud.object(), "BackButton", {0.0f, 1.0f}, {96, -128}, "ui/button_round_blue.svg", "icons/home.svg");
+  auto& finish = RoundButton(hud.object(), "FinishButton", {0.0f, 1.0f}, {96, -128}, "ui/button_round_green.svg", "icons/check.svg");
+  finish.object().SetActive(false);
+
+  // Score and game over.
+  auto& scoreObj = w.CreateObject("BunnyScore");
+  auto& score = scoreObj.AddComponent<BBunny_ScoreManager>();
+  score.ui.Reset(&ui);
+  score.rewardSaveKey = row.rewardSaveKey;
+  auto& over = ui::CreateCanvas(w, "GameOverCanvas", LegCalibrationLayout::kReference);
+  over.sortingOrder = 10;
+  auto& dim = ui::CreateStretched(over.object(), "Dim");
+  dim.object().AddComponent<ui::Image>(Square()).color = Color(0.24f, 0.17f, 0.55f, 0.35f);
+  auto& panel = ui::CreateRect(over.object(), "GameOverPanel", {0.5f, 0.5f}, {0, 60}, {880, 1180});
+  AddImage(panel.object(), "ui/panel.svg", ui::ImageType::Sliced);
+  auto& header = ui::CreateRect(panel.object(), "Header", {0.5f, 1.0f}, {0, -20}, {700, 170});
+  AddImage(header.object(), "ui/panel_header.svg", ui::ImageType::Sliced);
+  AddText(header.object(), "Title", Translate(w, "Great job!"), {0, 6}, {640, 150}, 64);
+  const bool dog = w.preferences().GetInt("CurrentCharacter", 0) == 1;
+  auto& pet = ui::CreateRect(panel.object(), "Pet", {0.5f, 0.5f}, {-170, 150}, {400, 400});
+  AddImage(pet.object(), dog ? "characters/dog_happy.svg" : "characters/cat_happy.svg");
+  auto& reward = ui::CreateRect(panel.object(), "Reward", {0.5f, 0.5f}, {210, 170}, {240, 300});
+  AddImage(reward.object(), Art("balloon.svg")).color = Color::Hex(0xff7aa2);
+  auto& star = ui::CreateRect(panel.object(), "ScoreStar", {0.5f, 0.5f}, {-200, -170}, {110, 110});
+  AddImage(star.object(), "icons/star.svg");
+  auto& finalScore = AddText(panel.object(), "FinalScore", "0", {-40, -170}, {220, 120}, 80);
+  auto& trophy = ui::CreateRect(panel.object(), "Trophy", {0.5f, 0.5f}, {130, -170}, {100, 100});
+  AddImage(trophy.object(), "icons/trophy.svg");
+  auto& best = AddText(panel.object(), "HighScore", "0", {260, -170}, {200, 100}, 60);
+  auto& newBest = AddText(panel.object(), "NewHighScore", Translate(w, "New high score!"), {0, -262}, {760, 80}, 44);
+  newBest.color = Color::Hex(0xff9f43);
+  newBest.object().SetActive(false);
+  auto& ok = ui::CreateRect(panel.object(), "OkButton", {0.5f, 0.0f}, {0, 100}, {420, 150});
+  auto& okFace = AddImage(ok.object(), "ui/button_green.svg", ui::ImageType::Sliced);
+  okFace.raycastTarget = true;
+  auto& okText = AddText(ok.object(), "Label", Translate(w, "OK"), {0, 6}, {380, 120}, 52);
+  okText.color = Color::White();
+  auto& okButton = ok.object().AddComponent<ui::Button>();
+  okButton.targetGraphic.Reset(&okFace);
+  over.object().SetActive(false);
+  score.gameOverPanel.Reset(&over.object());
+  score.disableOnFinish = {Ref<Object>(&hud.object())};
+  Ref<ui::Text> scoreRef(&finalScore), bestRef(&best), newRef(&newBest);
+  Ref<UIManagerMiniGame> uiRef(&ui);
+  score.showScores = [uiRef, scoreRef, bestRef, newRef](int s, int h, bool isNew) {
+    if (auto* u = uiRef.get()) u->scoreText.Set(std::to_string(s));
+    if (auto* t = scoreRef.get()) t->text = std::to_string(s);
+    if (auto* t = bestRef.get()) t->text = std::to_string(h);
+    if (auto* t = newRef.get()) t->object().SetActive(isNew);
+  };
+
+  // The game manager and the scene glue.
+  auto& managerObj = w.CreateObject("GameManager");
+  auto& manager = managerObj.AddComponent<BBunny_GameManager>();
+  manager.bunny.Reset(&bunny);
+  manager.gameCamera.Reset(&gameCam);
+  manager.winScene.Reset(&win);
+  manager.scoreBox.Reset(w.Find("Score"));
+  manager.legSliders.Reset(&sliders.object());
+  manager.finishButton.Reset(&finish.object());
+  manager.toggleFade = [uiRef] {
+    auto* u = uiRef.get();
+    if (!u || !u->fadePanel) return;
+    u->fadePanel->object().SetActive(true);
+    u->fadePanel->Toggle();
+  };
+  auto& play = managerObj.AddComponent<BunnyPlay>();
+  play.screen.Reset(parts.screen);
+  play.lift.Reset(&lift);
+  play.cameraView.Reset(w.Find("LegCameraView"));
+  play.cameraFrame.Reset(w.Find("LegCameraFrameCanvas"));
+  play.driver.Reset(parts.driver);
+  play.homeButton.Reset(&home.object());
+  play.finishButton.Reset(&finish.object());
+  play.legSliders.Reset(&sliders.object());
+  play.leftFill = leftFill;
+  play.rightFill = rightFill;
+
+  Ref<BBunny_ScoreManager> scoreMgr(&score);
+  play.WhileAlive(home.onClick.Subscribe([uiRef] {
+    if (auto* u = uiRef.get()) u->GoBackToMetaScene();
+  }));
+  play.WhileAlive(finish.onClick.Subscribe([scoreMgr] {
+    if (auto* s = scoreMgr.get()) s->FinishGame();
+  }));
+  play.WhileAlive(okButton.onClick.Subscribe([uiRef] {
+    if (auto* u = uiRef.get()) u->GoBackToMetaScene();
+  }));
+}
+
+void RegisterBunnyScene(World& world) {
+  world.RegisterScene(catalog::Get(catalog::WorkoutType::HipFlexion).sceneName, BuildBunnyScene);
+}
+
+}  // namespace pp::games::bunny

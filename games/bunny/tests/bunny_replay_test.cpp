@@ -1,0 +1,283 @@
+// The bunny jumper end to end, headless: synthetic movement recordings replayed into the
+// scene the way `pebble-pals --movement FILE` runs them (calibration from two long holds,
+// then alternating leg raises), the finish button, the game-over panel, the workout in the
+// workout store, the reward flag and the way back to the room; and a whole climb of 20 jumps
+// ending on the balloons, the winning scene and the next biome.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
+
+#include "pp/catalog/game_catalog.h"
+#include "pp/core/preferences.h"
+#include "pp/core/time.h"
+#include "pp/core/world.h"
+#include "pp/games/bunny/bunny_game.h"
+#include "pp/navigation/ui_manager_mini_game.h"
+#include "pp/games/common/leg_calibration_screen.h"
+#include "pp/games/common/user_actions.h"
+#include "pp/navigation/scene_names.h"
+#include "pp/render/frame.h"
+#include "pp/render/render_system.h"
+#include "pp/ui/ui_system.h"
+#include "pp/testsupport/shared_data.h"
+#include "pp/tracking/qvr_stickman_region_bound_checker_movenet.h"
+#include "pp/vision/movement/replay.h"
+#include "pp/vision/movenet_single_pose_sample.h"
+#include "pp/vision/synth/synth.h"
+#include "pp/workouts/save_load_manager.h"
+#include "pp/workouts/workout_data_processor.h"
+
+namespace pp::games::bunny {
+namespace {
+
+namespace fs = std::filesystem;
+namespace movement = vision::movement;
+namespace synth = vision::synth;
+
+constexpr double kFrame = 1.0 / 60.0;
+
+/// Renders only the frames a test asks for: rendering every frame would make the test slow.
+struct ShotSystem final : System {
+  RenderSystem* render = nullptr;
+  bool armed = false;
+  void OnRender(World& world) override {
+    if (!armed) return;
+    armed = false;
+    render->Render(world);
+  }
+};
+const char* Scene() { return catalog::Get(catalog::WorkoutType::HipFlexion).sceneName; }
+const char* RewardKey() { return catalog::Get(catalog::WorkoutType::HipFlexion).rewardSaveKey; }
+
+synth::Options Calibration() {
+  synth::Options o;
+  o.reps = 2;
+  o.holdSeconds = 8.0;
+  o.seed = 7;
+  return o;
+}
+
+/// A minute of alternating raises held 2 s each.
+synth::Options Minute() {
+  synth::Options o;
+  o.reps = 10;
+  o.holdSeconds = 2.0;
+  o.side = synth::Side::Alternate;
+  o.seconds = 60.0;
+  o.seed = 11;
+  return o;
+}
+
+class BunnyGame : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = testsupport::MakeTempFolder("bunny-game");
+    WorkoutDatabase::Reset();
+    QVRWorkoutSaveLoadManager::SetDataFolder(folder_);
+    world_ = std::make_unique<World>(WorldOptions{1, nullptr, &clock_});
+    render_ = std::make_unique<RenderSystem>(&presenter_);
+    render_->AddLayer(&ui::UISystem::Install(*world_));
+    world_->AddSystem<ShotSystem>().render = render_.get();
+    RegisterBunnyScene(*world_);
+    world_->RegisterScene(scene_names::kMeta, [](World&) {});
+    connections_.push_back(BBunny_PlayerActions::onPlayerInputJump.Subscribe([this](BBunny_Direction d) {
+      (d == BBunny_Direction::Left ? leftInputs_ : rightInputs_)++;
+    }));
+  }
+  void TearDown() override {
+    connections_.clear();
+    world_.reset();
+    render_.reset();
+    vision::MoveNetSinglePoseSample::bodyJoints.reset();
+    tracking::QVRStickmanRegionBoundCheckerMovenet::areAllRegionsGreen = false;
+    WorkoutDatabase::Reset();
+    fs::remove_all(folder_);
+  }
+  /// Replays `rec` into the scene to its end (and one more second); a picture is taken at
+  /// `shotAt` seconds when given.
+  void Replay(const movement::Recording& rec, double shotAt = -1, const char* shotName = nullptr) {
+    world_->AddSystem<movement::Replay>(rec, false);
+    world_->LoadSceneNow(Scene());
+    const auto* replay = world_->GetSystem<movement::Replay>();
+    int frames = 0;
+    const int shotFrame = shotAt < 0 ? -1 : static_cast<int>(shotAt / kFrame);
+    while (!replay->finished() && frames < 200 * 60) {
+      if (frames == shotFrame) Shot(shotName);
+      else world_->Frame(kFrame);
+      ++frames;
+    }
+    world_->Run(60, kFrame);
+  }
+  /// Renders the next frame into the build folder (bunny_NAME.png).
+  void Shot(const char* name) {
+    presenter_.Prepare(world_->screen());
+    world_->GetSystem<ShotSystem>()->armed = true;
+    world_->Frame(kFrame);
+    const char* dir = std::getenv("PP_BINARY_DIR");
+    const fs::path out = (dir ? fs::path(dir) : fs::temp_directory_path()) / (std::string("bunny_") + name + ".png");
+    EXPECT_TRUE(SaveFramePng(render_->frame(), out)) << out;
+  }
+  /// Presses the finish button and runs until the room is loaded (at most 5 s).
+  bool FinishAndWaitForRoom() {
+    auto* score = world_->FindAnyObject<BBunny_ScoreManager>();
+    if (!score) return false;
+    score->FinishGame();
+    for (int i = 0; i < 300 && world_->activeSceneName() != scene_names::kMeta; ++i) world_->Frame(kFrame);
+    return world_->activeSceneName() == scene_names::kMeta;
+  }
+  std::vector<E_Workout> Saved() {
+    WorkoutDatabase::Reset();
+    WorkoutDataProcessor p(clock_);
+    p.LoadAllWorkoutsFromDB();
+    return p.Workouts;
+  }
+  Preferences& prefs() { return world_->preferences(); }
+
+  fs::path folder_;
+  ManualWallClock clock_{std::chrono::system_clock::now()};
+  HeadlessPresenter presenter_{HeadlessPresenter::Options{}};
+  std::unique_ptr<RenderSystem> render_;
+  std::unique_ptr<World> world_;
+  std::vector<Connection> connections_;
+  int leftInputs_ = 0, rightInputs_ = 0;
+};
+
+TEST_F(BunnyGame, AMinuteOfAlternatingRaisesClimbsScoresAndEarnsTheReward) {
+  movement::Recording rec = synth::Synthesize(Calibration());
+  movement::Append(rec, synth::Synthesize(Minute()));
+  prefs().SetInt(kHighScoreKey, 3);  // a previous best to beat
+  Replay(rec, 10.0, "calibration");
+  Shot("play");
+
+  // One jump per raise, on its side; each landing is a point.
+  const auto* jump = world_->FindAnyObject<BunnyJumpBehaviour>();
+  ASSERT_NE(jump, nullptr);
+  EXPECT_EQ(leftInputs_, 5);
+  EXPECT_EQ(rightInputs_, 5);
+  EXPECT_EQ(jump->jumpsMade(), 10);
+  EXPECT_EQ(BBunny_GameManager::jumpCount, 10);
+  // Five left and five right: back above the start, ten platforms up.
+  const Vec3 at = jump->transform().position();
+  EXPECT_NEAR(at.x, 0.0f, 1e-3f);
+  EXPECT_NEAR(at.y, 65.0f, 1e-3f);
+  auto* score = world_->FindAnyObject<BBunny_ScoreManager>();
+  ASSERT_NE(score, nullptr);
+  EXPECT_EQ(score->score(), 10);
+  // The new best is written as soon as it is beaten, not at the end.
+  EXPECT_EQ(prefs().GetInt(kHighScoreKey), 10);
+  EXPECT_EQ(prefs().GetInt(RewardKey(), 0), 0);
+  // Something was worn from the platforms.
+  const auto* cosmetics = world_->FindAnyObject<BBunnyCosmeticsManager>();
+  ASSERT_NE(cosmetics, nullptr);
+  EXPECT_GE(cosmetics->equippedCount(), 1);
+
+  // The finish button: the reward, the game-over panel, then back to the room.
+  score->FinishGame();
+  EXPECT_EQ(prefs().GetInt(RewardKey(), 0), 1);
+  ASSERT_NE(world_->Find("GameOverCanvas"), nullptr);
+  EXPECT_TRUE(world_->Find("GameOverCanvas")->activeSelf());
+  world_->Run(30, kFrame);
+  Shot("game_over");
+  EXPECT_EQ(world_->Find("BunnyHudCanvas"), nullptr);  // hidden at the end (inactive)
+  world_->Run(30, kFrame);
+  ASSERT_NE(world_->Find("OkButton"), nullptr);
+  world_->FindAnyObject<UIManagerMiniGame>()->GoBackToMetaScene();
+  for (int i = 0; i < 300 && world_->activeSceneName() != scene_names::kMeta; ++i) world_->Frame(kFrame);
+  EXPECT_EQ(world_->activeSceneName(), scene_names::kMeta);
+
+  // The workout: one hold per raise.
+  const auto saved = Saved();
+  ASSERT_EQ(saved.size(), 1u);
+  EXPECT_EQ(saved[0].type(), "HipFlexion");
+  const auto holds = saved[0].staticHolds();
+  ASSERT_TRUE(holds);
+  EXPECT_EQ(holds->size(), 10u);
+  for (const auto& h : *holds) {
+    EXPECT_NEAR(h.duration(), 2.0, 0.5);
+    EXPECT_GT(h.heightAvgPercent(), 60.0f);
+  }
+}
+
+TEST_F(BunnyGame, NoRaisesScoresNothingAndGoesStraightBackToTheRoom) {
+  synth::Options still = Minute();
+  still.reps = 0;
+  still.seconds = 20.0;
+  movement::Recording rec = synth::Synthesize(Calibration());
+  movement::Append(rec, synth::Synthesize(still));
+  Replay(rec);
+  auto* score = world_->FindAnyObject<BBunny_ScoreManager>();
+  ASSERT_NE(score, nullptr);
+  EXPECT_EQ(score->score(), 0);
+  EXPECT_EQ(leftInputs_ + rightInputs_, 0);
+  ASSERT_TRUE(FinishAndWaitForRoom());
+  EXPECT_EQ(prefs().GetInt(RewardKey(), 0), 0);
+  EXPECT_FALSE(prefs().HasKey(kHighScoreKey));
+  // The workout was recorded (the calibration was completed), without holds.
+  const auto saved = Saved();
+  ASSERT_EQ(saved.size(), 1u);
+  const auto holds = saved[0].staticHolds();
+  EXPECT_TRUE(!holds || holds->size() == 0u);
+}
+
+TEST_F(BunnyGame, AFinishedClimbShowsTheWinningSceneAndMovesToTheNextBiome) {
+  prefs().SetInt(kBiomeIndexKey, 7);  // beyond the three biomes: wraps to 1
+  world_->LoadSceneNow(Scene());
+  world_->Run(30, kFrame);
+  auto* creator = world_->FindAnyObject<BBunny_BiomeCreator>();
+  ASSERT_NE(creator, nullptr);
+  EXPECT_EQ(creator->currentBiomeIndex, 1);
+  world_->FindAnyObject<common::LegCalibrationScreen>()->onFinished.Trigger();
+
+  // 21 raises, one every 1.25 s: 20 jumps, the last on the balloons; the 21st does nothing.
+  auto* jump = world_->FindAnyObject<BunnyJumpBehaviour>();
+  auto* gen = world_->FindAnyObject<BBunny_PlatformGenerator>();
+  ASSERT_NE(jump, nullptr);
+  ASSERT_NE(gen, nullptr);
+  int balloonDuos = 0;
+  for (int i = 0; i < 21; ++i) {
+    if (i == 19) {
+      BBunny_PlatformDuo* duo = gen->currentPlatforms.get();
+      ASSERT_NE(duo, nullptr);
+      balloonDuos += duo->leftPlatform->item == PlatformItem::Balloon && duo->rightPlatform->item == PlatformItem::Balloon;
+    }
+    if (i % 2) {
+      common::UserActions::LeftReachedTop();
+    } else {
+      common::UserActions::RightReachedTop();
+    }
+    if (i == 20) {
+      EXPECT_EQ(jump->jumpsMade(), 20) << "a 21st raise jumped";
+    }
+    world_->Run(75, kFrame);
+  }
+  EXPECT_EQ(balloonDuos, 1);
+  // The balloon was collected by the 20th landing: the winning scene shows within 2 s.
+  Object* win = world_->FindIncludingInactive("WinSetup");
+  ASSERT_NE(win, nullptr);
+  bool shown = win->activeSelf();
+  for (int i = 0; i < 240 && !shown; ++i) {
+    world_->Frame(kFrame);
+    shown = win->activeSelf();
+  }
+  EXPECT_TRUE(shown);
+  world_->Run(60, kFrame);
+  Shot("win");
+  world_->Run(8 * 60, kFrame);
+  Shot("next_biome");
+  EXPECT_FALSE(win->activeSelf());
+  EXPECT_EQ(creator->currentBiomeIndex, 2);
+  EXPECT_EQ(prefs().GetInt(kBiomeIndexKey), 2);
+  EXPECT_EQ(BBunny_GameManager::jumpCount, 0);
+  EXPECT_NEAR(jump->transform().position().y, 0.0f, 1e-4f);
+  // 20 landings and one point for the climb.
+  EXPECT_EQ(world_->FindAnyObject<BBunny_ScoreManager>()->score(), 21);
+  // A new climb can start.
+  common::UserActions::RightReachedTop();
+  world_->Run(75, kFrame);
+  EXPECT_EQ(BBunny_GameManager::jumpCount, 1);
+}
+
+}  // namespace
+}  // namespace pp::games::bunny
