@@ -19,6 +19,8 @@
 #include "pp/core/world.h"
 #include "pp/engagement/dashboard_analytics_manager.h"
 #include "pp/engagement/qvr_mixpanel.h"
+#include "pp/engagement/reminders/reminders.h"
+#include "pp/notify/wakers.h"
 #include "pp/l10n/localization.h"
 #include "pp/l10n/system_language.h"
 #include "pp/input/input.h"
@@ -35,6 +37,7 @@
 #include "pp/vision/movement/replay.h"
 #include "pp/workouts/save_load_manager.h"
 #include "scenes.h"
+#include "reminders_command.h"
 #include "workouts_command.h"
 
 namespace {
@@ -68,6 +71,7 @@ struct Run {
   // Movement recordings (systems of the world).
   vision::movement::Replay* replay = nullptr;
   vision::movement::Recorder* recorder = nullptr;
+  engagement::reminders::RemindersSystem* reminders = nullptr;
 };
 
 // ----- compose the world ------------------------------------------------------------------
@@ -297,6 +301,19 @@ void RunFrames(Run& r) {
   }
 }
 
+/// Daily reminders, scheduled in the data folder. Only a windowed run sets up what fires them
+/// while the game is closed (systemd user timers or the autostart daemon); headless runs and
+/// tests never touch the user's timers.
+void AddReminders(Run& r) {
+  std::unique_ptr<notify::Waker> waker;
+  if (!r.opt.headless) {
+    std::error_code ec;
+    waker = notify::PickWaker({std::filesystem::read_symlink("/proc/self/exe", ec), std::filesystem::absolute(r.dataDir, ec)});
+  }
+  auto* l10n = r.world->GetSystem<l10n::Localization>();
+  r.reminders = &r.world->AddSystem<engagement::reminders::RemindersSystem>(*r.prefs, *l10n, r.dataDir, std::move(waker));
+}
+
 /// Composes the world, then runs the loop; the process exit code.
 int RunGame(Run& r) {
   if (auto code = OpenWorld(r)) return *code;
@@ -314,6 +331,7 @@ int RunGame(Run& r) {
     return 2;
   }
   AddAnalytics(r);
+  AddReminders(r);
   if (auto code = LoadScript(r)) return *code;
 
   world.LoadSceneNow(first);
@@ -322,6 +340,7 @@ int RunGame(Run& r) {
   world.CreateObject("QVRMixpanel").AddComponent<QVRMixpanel>();
   world.CreateObject("DashboardAnalyticsManager").AddComponent<DashboardAnalyticsManager>();
   RunFrames(r);
+  r.reminders->OnQuit();  // quitting is going to the background
 
   if (r.recorder && !r.recorder->Finish()) {
     std::fprintf(stderr, "pebble-pals: movement recording: %s\n", r.recorder->error().c_str());
@@ -339,6 +358,9 @@ int RunGame(Run& r) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::string_view(argv[1]) == "reminders") {
+    return app::RunRemindersCommand(std::vector<std::string>(argv + 2, argv + argc));
+  }
   if (argc > 1 && std::string_view(argv[1]) == "workouts") {
     return app::RunWorkoutsCommand(std::vector<std::string>(argv + 2, argv + argc));
   }

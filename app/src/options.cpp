@@ -18,6 +18,7 @@ std::string VersionText() { return std::string("pebble-pals ") + PP_VERSION + "\
 std::string HelpText() {
   return "Usage: pebble-pals [OPTIONS]\n"
          "       pebble-pals workouts list|export|series|add ...  (see 'pebble-pals workouts --help')\n"
+         "       pebble-pals reminders list|clear|fire ID  (see 'pebble-pals reminders --help')\n"
          "\n"
          "Pebble Pals: physiotherapy exercise games for children, played in front of a webcam.\n"
          "\n"

@@ -1,0 +1,88 @@
+// The reminders subcommand run through the executable, and a reminder delivered to a real
+// notification daemon (dunst on Xvfb, on a private session bus).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "pp/notify/notify.h"
+#include "pp/storage/files.h"
+#include "pp/testsupport/shared_data.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using pp::testsupport::RunCommand;
+
+std::string Quote(const fs::path& p) { return "'" + p.string() + "'"; }
+
+std::string Exe() { return Quote(PP_APP_EXE); }
+
+pp::notify::Notification Note(int id, std::string title, std::string text) {
+  return {id, 1893456000 + id * 86400, std::move(title), std::move(text), "pp_small_icon_id", "pp_large_icon_id",
+          "Pebble Pals"};
+}
+
+fs::path ScheduleFolder(const std::string& label, const std::vector<pp::notify::Notification>& notes) {
+  const fs::path dir = pp::testsupport::MakeTempFolder(label);
+  pp::notify::LocalNotifications service(dir);
+  for (const auto& n : notes) service.Add(n);
+  EXPECT_TRUE(service.Commit());
+  return dir;
+}
+
+TEST(RemindersCommand, ListClearAndBadUsage) {
+  const fs::path dir = ScheduleFolder("reminders_cmd", {Note(0, "Your pet is hungry!", "Feed me"), Note(1, "A", "B")});
+  auto list = RunCommand(Exe() + " reminders list --data-dir " + Quote(dir));
+  EXPECT_EQ(list.exitCode, 0);
+  EXPECT_NE(list.out.find("0\t"), std::string::npos) << list.out;
+  EXPECT_NE(list.out.find("Your pet is hungry!\tFeed me"), std::string::npos) << list.out;
+  auto clear = RunCommand(Exe() + " reminders clear --data-dir " + Quote(dir));
+  EXPECT_EQ(clear.exitCode, 0);
+  EXPECT_TRUE(pp::notify::LoadSchedule(dir / pp::notify::kScheduleFileName)->notifications.empty());
+  EXPECT_NE(RunCommand(Exe() + " reminders list --data-dir " + Quote(dir)).out.find("No reminders scheduled."),
+            std::string::npos);
+  auto unknown = RunCommand(Exe() + " reminders fire 7 --data-dir " + Quote(dir) + " 2>&1");
+  EXPECT_EQ(unknown.exitCode, 1);
+  EXPECT_NE(unknown.out.find("no reminder with id 7"), std::string::npos) << unknown.out;
+  EXPECT_EQ(RunCommand(Exe() + " reminders fire x 2>&1").exitCode, 2);
+  EXPECT_EQ(RunCommand(Exe() + " reminders 2>&1").exitCode, 2);
+  fs::remove_all(dir);
+}
+
+TEST(RemindersCommand, FireWithoutSessionBusLogsWhyAndKeepsTheSchedule) {
+  const fs::path dir = ScheduleFolder("reminders_nobus", {Note(3, "T", "M")});
+  auto r = RunCommand("env -u DBUS_SESSION_BUS_ADDRESS XDG_RUNTIME_DIR=" + Quote(dir) + " " + Exe() +
+                      " reminders fire 3 --data-dir " + Quote(dir) + " 2>&1");
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.out.find("reminder 3 not shown: no D-Bus session bus"), std::string::npos) << r.out;
+  EXPECT_EQ(pp::notify::LoadSchedule(dir / pp::notify::kScheduleFileName)->notifications.size(), 1u);
+  fs::remove_all(dir);
+}
+
+TEST(RemindersCommand, FiredReminderReachesARealNotificationDaemon) {
+  for (const char* tool : {"dunst", "dbus-run-session", "dbus-monitor", "dbus-send", "Xvfb"}) {
+    if (RunCommand(std::string("command -v ") + tool + " >/dev/null").exitCode != 0) {
+      if (pp::testsupport::RunningUnderCi()) FAIL() << tool << " is missing under CI";
+      GTEST_SKIP() << tool << " not installed; the delivery test needs dunst, dbus and Xvfb";
+    }
+  }
+  // Arabic in logical order: the daemon (Pango) lays it out right to left itself.
+  const std::string title = "حيوانك الأليف جائع!";
+  const fs::path dir = ScheduleFolder("reminders_dunst", {Note(4, title, "Let's play!"), Note(5, "Other", "x")});
+  const fs::path work = pp::testsupport::MakeTempFolder("reminders_dunst_work");
+  auto r = RunCommand("env -u DBUS_SESSION_BUS_ADDRESS dbus-run-session -- sh " + Quote(PP_FIRE_UNDER_DUNST) + " " +
+                      Exe() + " " + Quote(dir) + " " + Quote(work) + " 4 2>&1");
+  ASSERT_EQ(r.exitCode, 0) << r.out;
+  EXPECT_NE(r.out.find("Reminder 4 shown"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("exit 0"), std::string::npos) << r.out;
+  const auto bus = r.out.substr(r.out.find("--- bus"));
+  EXPECT_NE(bus.find("string \"Pebble Pals\""), std::string::npos) << bus;
+  EXPECT_NE(bus.find("string \"" + title + "\""), std::string::npos) << bus;
+  EXPECT_NE(bus.find("string \"Let's play!\""), std::string::npos) << bus;
+  EXPECT_NE(bus.find("pebble_pals_logo.svg\""), std::string::npos) << bus;
+  EXPECT_EQ(bus.find("Other"), std::string::npos) << bus;  // only the fired id
+  fs::remove_all(dir);
+  fs::remove_all(work);
+}
+
+}  // namespace
