@@ -15,7 +15,12 @@ using pp::testsupport::RunCommand;
 
 std::string Quote(const fs::path& p) { return "'" + p.string() + "'"; }
 
-std::string Exe() { return Quote(PP_APP_EXE); }
+/// The executable with the user's configuration folder replaced by the test's own, so that
+/// `clear` never touches real timers or autostart entries.
+std::string Exe() {
+  static const fs::path config = pp::testsupport::MakeTempFolder("reminders_config");
+  return "env XDG_CONFIG_HOME=" + Quote(config) + " " + Quote(PP_APP_EXE);
+}
 
 pp::notify::Notification Note(int id, std::string title, std::string text) {
   return {id, 1893456000 + id * 86400, std::move(title), std::move(text), "pp_small_icon_id", "pp_large_icon_id",
@@ -71,7 +76,7 @@ TEST(RemindersCommand, FiredReminderReachesARealNotificationDaemon) {
   const fs::path dir = ScheduleFolder("reminders_dunst", {Note(4, title, "Let's play!"), Note(5, "Other", "x")});
   const fs::path work = pp::testsupport::MakeTempFolder("reminders_dunst_work");
   auto r = RunCommand("env -u DBUS_SESSION_BUS_ADDRESS dbus-run-session -- sh " + Quote(PP_FIRE_UNDER_DUNST) + " " +
-                      Exe() + " " + Quote(dir) + " " + Quote(work) + " 4 2>&1");
+                      Quote(PP_APP_EXE) + " " + Quote(dir) + " " + Quote(work) + " 4 2>&1");
   ASSERT_EQ(r.exitCode, 0) << r.out;
   EXPECT_NE(r.out.find("Reminder 4 shown"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("exit 0"), std::string::npos) << r.out;
