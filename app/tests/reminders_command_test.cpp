@@ -2,6 +2,7 @@
 // notification daemon (dunst on Xvfb, on a private session bus).
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <filesystem>
 
 #include "pp/notify/notify.h"
@@ -64,19 +65,27 @@ TEST(RemindersCommand, FireWithoutSessionBusLogsWhyAndKeepsTheSchedule) {
   fs::remove_all(dir);
 }
 
-TEST(RemindersCommand, FiredReminderReachesARealNotificationDaemon) {
-  for (const char* tool : {"dunst", "dbus-run-session", "dbus-monitor", "dbus-send", "Xvfb"}) {
-    if (RunCommand(std::string("command -v ") + tool + " >/dev/null").exitCode != 0) {
-      if (pp::testsupport::RunningUnderCi()) FAIL() << tool << " is missing under CI";
-      GTEST_SKIP() << tool << " not installed; the delivery test needs dunst, dbus and Xvfb";
-    }
+/// Runs `reminders WORDS --data-dir DIR` on a private session bus with dunst on Xvfb.
+pp::testsupport::CommandResult UnderDunst(const fs::path& dir, const fs::path& work, const std::string& words) {
+  return RunCommand("env -u DBUS_SESSION_BUS_ADDRESS dbus-run-session -- sh " + Quote(PP_FIRE_UNDER_DUNST) + " " +
+                    Quote(PP_APP_EXE) + " " + Quote(dir) + " " + Quote(work) + " " + words + " 2>&1");
+}
+
+#define PP_REQUIRE_NOTIFICATION_DAEMON()                                                                \
+  for (const char* tool : {"dunst", "dbus-run-session", "dbus-monitor", "dbus-send", "Xvfb"}) {         \
+    if (RunCommand(std::string("command -v ") + tool + " >/dev/null").exitCode != 0) {                  \
+      if (pp::testsupport::RunningUnderCi()) FAIL() << tool << " is missing under CI";                  \
+      GTEST_SKIP() << tool << " not installed; the delivery test needs dunst, dbus and Xvfb";           \
+    }                                                                                                   \
   }
+
+TEST(RemindersCommand, FiredReminderReachesARealNotificationDaemon) {
+  PP_REQUIRE_NOTIFICATION_DAEMON();
   // Arabic in logical order: the daemon (Pango) lays it out right to left itself.
   const std::string title = "حيوانك الأليف جائع!";
   const fs::path dir = ScheduleFolder("reminders_dunst", {Note(4, title, "Let's play!"), Note(5, "Other", "x")});
   const fs::path work = pp::testsupport::MakeTempFolder("reminders_dunst_work");
-  auto r = RunCommand("env -u DBUS_SESSION_BUS_ADDRESS dbus-run-session -- sh " + Quote(PP_FIRE_UNDER_DUNST) + " " +
-                      Quote(PP_APP_EXE) + " " + Quote(dir) + " " + Quote(work) + " 4 2>&1");
+  auto r = UnderDunst(dir, work, "fire 4");
   ASSERT_EQ(r.exitCode, 0) << r.out;
   EXPECT_NE(r.out.find("Reminder 4 shown"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("exit 0"), std::string::npos) << r.out;
@@ -86,6 +95,27 @@ TEST(RemindersCommand, FiredReminderReachesARealNotificationDaemon) {
   EXPECT_NE(bus.find("string \"Let's play!\""), std::string::npos) << bus;
   EXPECT_NE(bus.find("pebble_pals_logo.svg\""), std::string::npos) << bus;
   EXPECT_EQ(bus.find("Other"), std::string::npos) << bus;  // only the fired id
+  fs::remove_all(dir);
+  fs::remove_all(work);
+}
+
+TEST(RemindersCommand, DaemonShowsTheNextReminderAtItsTimeAndStopsWhenNoneIsLeft) {
+  PP_REQUIRE_NOTIFICATION_DAEMON();
+  // One reminder already past (not shown late), one two seconds ahead.
+  const int64_t now = std::time(nullptr);
+  auto past = Note(0, "Past", "old");
+  past.fireTime = now - 60;
+  auto soon = Note(1, "Soon", "now it is time");
+  soon.fireTime = now + 2;
+  const fs::path dir = ScheduleFolder("reminders_daemon", {past, soon});
+  const fs::path work = pp::testsupport::MakeTempFolder("reminders_daemon_work");
+  auto r = UnderDunst(dir, work, "daemon");
+  ASSERT_EQ(r.exitCode, 0) << r.out;
+  EXPECT_NE(r.out.find("Reminder 1 shown"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("No reminder is left ahead"), std::string::npos) << r.out;
+  const auto bus = r.out.substr(r.out.find("--- bus"));
+  EXPECT_NE(bus.find("string \"Soon\""), std::string::npos) << bus;
+  EXPECT_EQ(bus.find("Past"), std::string::npos) << bus;
   fs::remove_all(dir);
   fs::remove_all(work);
 }

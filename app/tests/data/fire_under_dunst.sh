@@ -1,8 +1,10 @@
 #!/bin/sh
 # Shows one reminder through a real notification daemon on a private bus and display, and
 # prints the Notify call as the bus carried it. Run it under dbus-run-session:
-#   dbus-run-session -- sh fire_under_dunst.sh EXE DATA_DIR WORK_DIR ID
-exe=$1 data=$2 work=$3 id=$4
+#   dbus-run-session -- sh fire_under_dunst.sh EXE DATA_DIR WORK_DIR fire ID
+#   dbus-run-session -- sh fire_under_dunst.sh EXE DATA_DIR WORK_DIR daemon
+exe=$1 data=$2 work=$3
+shift 3
 pids=""
 cleanup() { for p in $pids; do kill "$p" 2>/dev/null; done; wait 2>/dev/null; }
 trap cleanup EXIT
@@ -27,7 +29,7 @@ until dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedes
   sleep 0.1
 done
 
-"$exe" reminders fire "$id" --data-dir "$data" 2>&1
+"$exe" reminders "$@" --data-dir "$data" 2>&1
 rc=$?
 sleep 0.3
 echo "exit $rc"
