@@ -23,6 +23,7 @@
 #include "pp/vision/synth/synth.h"
 #include "pp/vision/movenet_single_pose_sample.h"
 #include "pp/vision/webcam_input.h"
+#include "detect.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -32,6 +33,7 @@ using namespace pp::vision;
 constexpr const char* kUsage =
     "Usage: pebble-pals-vision keypoints (IMAGE|FOLDER|VIDEO|DEVICE) [OPTIONS]\n"
     "       pebble-pals-vision synth --exercise NAME --reps N --hold S [OPTIONS] -o FILE\n"
+    "       pebble-pals-vision detect (IMAGE|VIDEO) [--json]   (person detector; detect --help)\n"
     "\n"
     "Runs the single-pose pipeline of the game on one input and prints, for every frame, the 17\n"
     "raw keypoints (x, y, score in 0..1 of the square model input, y down), the 13 published\n"
@@ -210,6 +212,7 @@ int main(int argc, char** argv) {
     return args.empty() ? 2 : 0;
   }
   if (args[0] == "synth") return RunSynth(args);
+  if (args[0] == "detect") return pp::vision::tool::RunDetect(args);
   if (args[0] != "keypoints") {
     std::fprintf(stderr, "pebble-pals-vision: unknown command '%s'\n\n%s", args[0].c_str(), kUsage);
     return 2;

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -112,6 +113,40 @@ TEST(VisionTool, RecordsAndSynthesisesMovement) {
                           "synth --exercise hip-flexion --reps two -o x.jsonl"}) {
     EXPECT_EQ(Exec(bad).exitCode, 2) << bad;
   }
+}
+
+// The person detector from the model folder (fetched by scripts/setup), on a person and on none.
+TEST(VisionTool, DetectPrintsThePersonPerFrame) {
+  const char* env = std::getenv("PEBBLE_PALS_MODELS");
+  const char* home = std::getenv("HOME");
+  const std::filesystem::path model = std::filesystem::path(env && *env ? env : std::string(home ? home : ".") + "/.cache/pebble-pals/models") / "pose_detection.tflite";
+  if (!std::filesystem::is_regular_file(model)) {
+    if (pp::testsupport::RunningUnderCi()) FAIL() << "model missing under CI: " << model;
+    GTEST_SKIP() << "model not found: " << model << " (run scripts/setup)";
+  }
+  PP_REQUIRE_SHARED_FILE(person, "media/mps_seated_floor_leg_extended.jpg");
+  PP_REQUIRE_SHARED_FILE(nobody, "media/skimage_negative_coffee.png");
+  PP_REQUIRE_SHARED_FILE(video, "media/tfjs_pose_squats.mp4");
+  const RunResult one = Exec("detect " + person.string() + " --json --model " + model.string());
+  ASSERT_EQ(one.exitCode, 0);
+  const auto j = nlohmann::json::parse(one.out);
+  EXPECT_TRUE(j["detected"].get<bool>());
+  EXPECT_GT(j["score"].get<float>(), 0.7f);
+  ASSERT_EQ(j["keypoints"].size(), 4u);
+  EXPECT_LT(j["keypoints"][1]["y"].get<float>(), j["keypoints"][0]["y"].get<float>());
+
+  const RunResult none = Exec("detect " + nobody.string() + " --json --threshold 0.2 --model " + model.string());
+  ASSERT_EQ(none.exitCode, 0);
+  EXPECT_FALSE(nlohmann::json::parse(none.out)["detected"].get<bool>());
+
+  const RunResult frames = Exec("detect " + video.string() + " --fit --frames 3 --model " + model.string());
+  ASSERT_EQ(frames.exitCode, 0);
+  EXPECT_NE(frames.out.find("frame 2  score"), std::string::npos) << frames.out;
+
+  EXPECT_EQ(Exec("detect").exitCode, 2);
+  EXPECT_EQ(Exec("detect " + person.string() + " --threshold 2").exitCode, 2);
+  EXPECT_EQ(Exec("detect /nonexistent/photo.png --model " + model.string()).exitCode, 1);
+  EXPECT_EQ(Exec("detect " + person.string() + " --model " + video.string()).exitCode, 1);  // not a model
 }
 
 }  // namespace
