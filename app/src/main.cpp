@@ -290,6 +290,8 @@ void RunFrames(Run& r) {
     for (int i = 0; (opt.frames < 0 || i < opt.frames) && !(opt.frames < 0 && ScriptDone(r)); ++i) {
       const auto now = Clock::now();
       r.window->PollEvents(*r.input);
+      const auto state = r.window->windowState();
+      r.reminders->SetWindowState(state.minimized, state.focused);
       BeforeFrame(r);
       world.Frame(std::chrono::duration<double>(now - last).count());
       AfterFrame(r);

@@ -283,6 +283,11 @@ std::string SdlWindowPresenter::rendererName() const {
   return info.name ? info.name : "";
 }
 
+SdlWindowPresenter::WindowState SdlWindowPresenter::windowState() const {
+  const Uint32 flags = SDL_GetWindowFlags(impl_->window);
+  return {(flags & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0, (flags & SDL_WINDOW_INPUT_FOCUS) != 0};
+}
+
 Image SdlWindowPresenter::ReadBack() const {
   const Vec2i size = outputSize();
   Image img(size.x, size.y);

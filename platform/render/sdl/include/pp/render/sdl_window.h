@@ -44,6 +44,12 @@ class SdlWindowPresenter : public Presenter {
   std::string rendererName() const;
   /// The last presented image read back from the window (for tests).
   Image ReadBack() const;
+  /// Whether the window is minimised (or hidden) and whether it has the keyboard focus now.
+  struct WindowState {
+    bool minimized = false;
+    bool focused = true;
+  };
+  WindowState windowState() const;
 
  private:
   struct Impl;
