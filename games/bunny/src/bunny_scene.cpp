@@ -8,6 +8,7 @@
 #include "pp/core/object.h"
 #include "pp/core/preferences.h"
 #include "pp/core/world.h"
+#include "pp/games/bunny/bunny_fx.h"
 #include "pp/games/bunny/bunny_game.h"
 #include "pp/games/common/bb_leg_lift_controller.h"
 #include "pp/games/common/leg_calibration_screen.h"
@@ -164,7 +165,6 @@ class BunnyPlay final : public Behaviour {
     WorkoutActions::StartGame();
   }
   static void Land(BBunny_Platform* p) {
-    BBunny_FxActions::RequestLandFx();
     BBunny_GameManager::IncreaseScore();  // a point for every landed jump
     if (!p) return;
     SpriteRenderer* item = p->itemRenderer.get();
@@ -355,6 +355,21 @@ void BuildBunnyScene(World& w) {
     if (auto* t = bestRef.get()) t->text = std::to_string(h);
     if (auto* t = newRef.get()) t->object().SetActive(isNew);
   };
+
+  // Effects: the shared effects manager (kept across scenes), the game's packs.
+  if (!QVR_FXManager::instance()) w.Instantiate(MakeFXManagerTemplate());
+  const BunnyFxPacks packs = MakeBunnyFxPacks(kGameLayer, 0);
+  auto& fxObj = w.CreateObject("BunnyFx");
+  auto& fx = fxObj.AddComponent<BBunny_FxSpawner>();
+  fx.packs = packs;
+  fx.landFxTransform.Reset(&bunny);
+  fx.jumpFxTransform.Reset(&bunny);
+  fx.consumableFxTransform.Reset(&bunny);
+  auto& top = fxObj.AddComponent<TopReachFx>();
+  top.pack = packs.topReached;
+  top.left = {-1.56f, -4.45f, 0};
+  top.right = {1.56f, -4.45f, 0};
+  fxObj.AddComponent<HighScoreManager>();
 
   // The game manager and the scene glue.
   auto& managerObj = w.CreateObject("GameManager");

@@ -7,12 +7,15 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "pp/catalog/game_catalog.h"
 #include "pp/core/preferences.h"
 #include "pp/core/time.h"
 #include "pp/core/world.h"
+#include "pp/fx/fx.h"
 #include "pp/games/bunny/bunny_game.h"
 #include "pp/navigation/ui_manager_mini_game.h"
 #include "pp/games/common/leg_calibration_screen.h"
@@ -85,6 +88,9 @@ class BunnyGame : public ::testing::Test {
     connections_.push_back(BBunny_PlayerActions::onPlayerInputJump.Subscribe([this](BBunny_Direction d) {
       (d == BBunny_Direction::Left ? leftInputs_ : rightInputs_)++;
     }));
+    connections_.push_back(QVR_FXActions::onFXPackRequested.Subscribe([this](const FXRequest& r) {
+      if (r.pack) ++fx_[r.pack->name];
+    }));
   }
   void TearDown() override {
     connections_.clear();
@@ -142,6 +148,7 @@ class BunnyGame : public ::testing::Test {
   std::unique_ptr<World> world_;
   std::vector<Connection> connections_;
   int leftInputs_ = 0, rightInputs_ = 0;
+  std::map<std::string, int> fx_;  // effect packs played, by name
 };
 
 TEST_F(BunnyGame, AMinuteOfAlternatingRaisesClimbsScoresAndEarnsTheReward) {
@@ -172,6 +179,11 @@ TEST_F(BunnyGame, AMinuteOfAlternatingRaisesClimbsScoresAndEarnsTheReward) {
   const auto* cosmetics = world_->FindAnyObject<BBunnyCosmeticsManager>();
   ASSERT_NE(cosmetics, nullptr);
   EXPECT_GE(cosmetics->equippedCount(), 1);
+  // Every jump and landing has its effect; the leg's top is marked too.
+  EXPECT_EQ(fx_["BunnyJump"], 10);
+  EXPECT_EQ(fx_["BunnyLand"], 10);
+  EXPECT_EQ(fx_["LegTopReached"], 10);
+  EXPECT_GE(fx_["BunnyCarrot"] + fx_["BunnyCosmetic"], 5);
 
   // The finish button: the reward, the game-over panel, then back to the room.
   score->FinishGame();
@@ -253,6 +265,7 @@ TEST_F(BunnyGame, AFinishedClimbShowsTheWinningSceneAndMovesToTheNextBiome) {
     world_->Run(75, kFrame);
   }
   EXPECT_EQ(balloonDuos, 1);
+  EXPECT_EQ(fx_["BunnyBalloon"], 1);
   // The balloon was collected by the 20th landing: the winning scene shows within 2 s.
   Object* win = world_->FindIncludingInactive("WinSetup");
   ASSERT_NE(win, nullptr);
