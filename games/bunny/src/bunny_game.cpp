@@ -325,6 +325,7 @@ void BBunny_BiomeCreator::SpawnBiomeAsChildOfCamAndSetZ() {
   root.transform().SetLocalPosition({0, 0, 10});
   scenery_.Reset(&root);
   if (cam) cam->backgroundColor = b->sky;
+  if (SpriteRenderer* sp = startPlatform.get()) sp->color = b->platform;
   auto layer = [&](const char* name, float ex, float ey, Vec3 at, float wrap) -> Object& {
     Object& o = GameObject(w, name, &root);
     o.transform().SetLocalPosition(at);

@@ -13,6 +13,7 @@
 #include "pp/games/common/bb_leg_lift_controller.h"
 #include "pp/games/common/leg_calibration_screen.h"
 #include "pp/games/common/user_actions.h"
+#include "pp/input/input.h"
 #include "pp/l10n/localization.h"
 #include "pp/navigation/mini_game_ui.h"
 #include "pp/navigation/scene_names.h"
@@ -181,6 +182,26 @@ class BunnyPlay final : public Behaviour {
   }
 };
 
+/// Escape (the system back action): leaves the calibration for the room, finishes a game in
+/// play (as the finish button does), and closes the game-over panel to the room.
+class BunnyBackKey final : public Behaviour {
+ public:
+  Ref<BBunny_ScoreManager> score;
+  Ref<UIManagerMiniGame> ui;
+  Ref<BunnyPlay> play;
+  void OnUpdate() override {
+    const InputSystem* input = world().GetSystem<InputSystem>();
+    if (!input || !input->GetKeyDown(Key::Escape)) return;
+    BBunny_ScoreManager* s = score.get();
+    const BunnyPlay* p = play.get();
+    if (s && p && p->playing && !s->finished()) {
+      s->FinishGame();
+    } else if (auto* u = ui.get()) {
+      u->GoBackToMetaScene();
+    }
+  }
+};
+
 /// The winning scene: the bunny bobbing under three balloons in the biome's sky.
 class WinBob final : public Behaviour {
  public:
@@ -277,8 +298,8 @@ void BuildBunnyScene(World& w) {
   auto& jump = bunny.AddComponent<BunnyJumpBehaviour>();
 
   // The start platform under the bunny and the platform generator.
-  WorldSprite(w, nullptr, "StartPlatform", Assets::GetSprite(Art("platform.svg")), {0, 0.1f - 0.31f, 0}, {2.8f, 1.05f}, 10,
-              DefaultBiomes()[0].platform, kGameLayer);
+  creator.startPlatform.Reset(&WorldSprite(w, nullptr, "StartPlatform", Assets::GetSprite(Art("platform.svg")), {0, 0.1f - 0.31f, 0}, {2.8f, 1.05f}, 10,
+              DefaultBiomes()[0].platform, kGameLayer));
   Object& genObj = w.CreateObject("PlatformGenerator");
   auto& gen = genObj.AddComponent<BBunny_PlatformGenerator>();
   gen.biomes.Reset(&creator);
@@ -399,6 +420,10 @@ void BuildBunnyScene(World& w) {
   play.rightFill = rightFill;
 
   Ref<BBunny_ScoreManager> scoreMgr(&score);
+  auto& back = managerObj.AddComponent<BunnyBackKey>();
+  back.score.Reset(&score);
+  back.ui.Reset(&ui);
+  back.play.Reset(&play);
   play.WhileAlive(home.onClick.Subscribe([uiRef] {
     if (auto* u = uiRef.get()) u->GoBackToMetaScene();
   }));

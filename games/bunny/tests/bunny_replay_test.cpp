@@ -20,6 +20,7 @@
 #include "pp/navigation/ui_manager_mini_game.h"
 #include "pp/games/common/leg_calibration_screen.h"
 #include "pp/games/common/user_actions.h"
+#include "pp/input/input.h"
 #include "pp/navigation/scene_names.h"
 #include "pp/render/frame.h"
 #include "pp/render/render_system.h"
@@ -80,6 +81,7 @@ class BunnyGame : public ::testing::Test {
     WorkoutDatabase::Reset();
     QVRWorkoutSaveLoadManager::SetDataFolder(folder_);
     world_ = std::make_unique<World>(WorldOptions{1, nullptr, &clock_});
+    input_ = &world_->AddSystem<InputSystem>();
     render_ = std::make_unique<RenderSystem>(&presenter_);
     render_->AddLayer(&ui::UISystem::Install(*world_));
     world_->AddSystem<ShotSystem>().render = render_.get();
@@ -143,6 +145,14 @@ class BunnyGame : public ::testing::Test {
 
   fs::path folder_;
   ManualWallClock clock_{std::chrono::system_clock::now()};
+  void Escape() {
+    input_->Push(KeyDown{Key::Escape});
+    world_->Frame(kFrame);
+    input_->Push(KeyUp{Key::Escape});
+    world_->Frame(kFrame);
+  }
+
+  InputSystem* input_ = nullptr;
   HeadlessPresenter presenter_{HeadlessPresenter::Options{}};
   std::unique_ptr<RenderSystem> render_;
   std::unique_ptr<World> world_;
@@ -231,6 +241,25 @@ TEST_F(BunnyGame, NoRaisesScoresNothingAndGoesStraightBackToTheRoom) {
   ASSERT_EQ(saved.size(), 1u);
   const auto holds = saved[0].staticHolds();
   EXPECT_TRUE(!holds || holds->size() == 0u);
+}
+
+TEST_F(BunnyGame, EscapeMidGameFinishesItRecordsTheWorkoutAndThenLeavesTheGameOverPanel) {
+  world_->LoadSceneNow(Scene());
+  world_->Run(30, kFrame);
+  world_->FindAnyObject<common::LegCalibrationScreen>()->onFinished.Trigger();
+  common::UserActions::LeftReachedTop();
+  world_->Run(90, kFrame);
+  auto* score = world_->FindAnyObject<BBunny_ScoreManager>();
+  ASSERT_NE(score, nullptr);
+  EXPECT_EQ(score->score(), 1);
+  Escape();
+  EXPECT_TRUE(score->finished());
+  EXPECT_EQ(prefs().GetInt(RewardKey(), 0), 1);
+  EXPECT_EQ(Saved().size(), 1u);  // saved at the end of the game, not only when the scene goes
+  ASSERT_NE(world_->Find("GameOverCanvas"), nullptr);
+  Escape();
+  for (int i = 0; i < 300 && world_->activeSceneName() != scene_names::kMeta; ++i) world_->Frame(kFrame);
+  EXPECT_EQ(world_->activeSceneName(), scene_names::kMeta);
 }
 
 TEST_F(BunnyGame, AFinishedClimbShowsTheWinningSceneAndMovesToTheNextBiome) {

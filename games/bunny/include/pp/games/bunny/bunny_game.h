@@ -190,6 +190,7 @@ class BBunny_BiomeCreator final : public Behaviour {
   std::vector<BBunny_Biome> allBiomes;
   int currentBiomeIndex = 0;
   Ref<Camera> gameCamera;
+  Ref<SpriteRenderer> startPlatform;  // tinted with the biome's platform colour
   Ref<Object> winSky;  // the winning scene's background, tinted with the biome's sky
   std::vector<Ref<SpriteRenderer>> winClouds;
 
