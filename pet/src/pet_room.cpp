@@ -15,7 +15,9 @@
 #include "pp/pet/pet_manager.h"
 #include "pp/pet/pet_sounds.h"
 #include "pp/pet/pet_state_manager.h"
+#include "pp/pet/room_containers.h"
 #include "pp/pet/room_props.h"
+#include "pp/pet/tutorial_manager.h"
 #include "pp/pet/user_interaction.h"
 #include "pp/render/particles.h"
 #include "pp/render/sprite.h"
@@ -288,6 +290,10 @@ void BuildPetRoomContent(World& w, const PetRoomLayout& layout) {
     s.object().AddComponent<TertiaryInteractable>().cleanUpFX = packs.poopCleanup;
     tertiary.cobwebs.emplace_back(&s.object());
   }
+
+  // The items earned today in their containers, and the first-time tutorials.
+  BuildRoomContainers(w);
+  BuildRoomTutorials(w, layout.petPosition + Vec3{0, 0.2f, 0}, layout.petPosition + Vec3{0, 1.3f, 0});
 
   if (DeveloperCarePanelEnabled(w)) BuildDeveloperCarePanel(w, *pet.GetComponent<PetManager>());
 }
