@@ -38,6 +38,7 @@
 #include "pp/workouts/save_load_manager.h"
 #include "scenes.h"
 #include "reminders_command.h"
+#include "data_command.h"
 #include "workouts_command.h"
 
 namespace {
@@ -365,6 +366,9 @@ int main(int argc, char** argv) {
   }
   if (argc > 1 && std::string_view(argv[1]) == "workouts") {
     return app::RunWorkoutsCommand(std::vector<std::string>(argv + 2, argv + argc));
+  }
+  if (argc > 1 && std::string_view(argv[1]) == "data") {
+    return app::RunDataCommand(std::vector<std::string>(argv + 2, argv + argc));
   }
   const auto parsed = app::ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
   if (!parsed.options) {

@@ -19,6 +19,7 @@ std::string HelpText() {
   return "Usage: pebble-pals [OPTIONS]\n"
          "       pebble-pals workouts list|export|series|add ...  (see 'pebble-pals workouts --help')\n"
          "       pebble-pals reminders list|clear|fire ID  (see 'pebble-pals reminders --help')\n"
+         "       pebble-pals data delete [--yes] | export FOLDER  (see 'pebble-pals data --help')\n"
          "\n"
          "Pebble Pals: physiotherapy exercise games for children, played in front of a webcam.\n"
          "\n"

@@ -277,35 +277,8 @@ int List(WorkoutDataProcessor& p) {
 }
 
 int Export(WorkoutDataProcessor& p, const std::string& format) {
-  p.LoadAllWorkoutsFromDB();
-  if (format == "json") {
-    nlohmann::ordered_json all = nlohmann::ordered_json::array();
-    for (const auto& w : p.Workouts) all.push_back(WorkoutJson(w));
-    std::printf("%s\n", all.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace).c_str());
-    return 0;
-  }
-  std::printf(
-      "type,start,end,startEpochDate,endEpochDate,durationSeconds,currentMin,currentMax,staticHoldCount,"
-      "totalStaticHoldLength,totalStaticHoldDuration,staticHoldWeightedSum,avgRangeOfMotion,staticHolds\n");
-  for (const auto& w : p.Workouts) {
-    std::string holds;
-    size_t count = 0;
-    if (const auto list = w.staticHolds()) {
-      for (const E_staticHolds h : *list) {
-        holds += (holds.empty() ? "" : ";") + FloatText(h.duration()) + ":" + FloatText(h.heightAvgPercent());
-      }
-      count = list->size();
-    }
-    std::printf("%s,%s,%s,%lld,%lld,%lld,%s,%s,%zu,%d,%s,%s,%s,%s\n", CsvField(w.type()).c_str(),
-                H::ToIso(H::UnixTimeStampToDateTime(w.startEpochDate())).c_str(),
-                H::ToIso(H::UnixTimeStampToDateTime(w.endEpochDate())).c_str(),
-                static_cast<long long>(w.startEpochDate()), static_cast<long long>(w.endEpochDate()),
-                static_cast<long long>(w.endEpochDate() - w.startEpochDate()), FloatText(w.currentMin()).c_str(),
-                FloatText(w.currentMax()).c_str(), count, E_WorkoutExtensions::GetTotalStaticHoldLength(w),
-                FloatText(E_WorkoutExtensions::GetTotalStaticHoldLengthFloat(w)).c_str(),
-                FloatText(E_WorkoutExtensions::GetStaticHoldWeightedSum(w)).c_str(),
-                FloatText(E_WorkoutExtensions::GetAvgRangeOfMotion(w)).c_str(), CsvField(holds).c_str());
-  }
+  const std::string text = format == "json" ? WorkoutsJson(p) : WorkoutsCsv(p);
+  std::fwrite(text.data(), 1, text.size(), stdout);
   return 0;
 }
 
@@ -485,6 +458,46 @@ int Dispatch(const std::vector<std::string>& in) {
 }
 
 }  // namespace
+
+std::string WorkoutsJson(WorkoutDataProcessor& p) {
+  p.LoadAllWorkoutsFromDB();
+  nlohmann::ordered_json all = nlohmann::ordered_json::array();
+  for (const auto& w : p.Workouts) all.push_back(WorkoutJson(w));
+  return all.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+}
+
+std::string WorkoutsCsv(WorkoutDataProcessor& p) {
+  p.LoadAllWorkoutsFromDB();
+  std::string out =
+      "type,start,end,startEpochDate,endEpochDate,durationSeconds,currentMin,currentMax,staticHoldCount,"
+      "totalStaticHoldLength,totalStaticHoldDuration,staticHoldWeightedSum,avgRangeOfMotion,staticHolds\n";
+  for (const auto& w : p.Workouts) {
+    std::string holds;
+    size_t count = 0;
+    if (const auto list = w.staticHolds()) {
+      for (const E_staticHolds h : *list) {
+        holds += (holds.empty() ? "" : ";") + FloatText(h.duration()) + ":" + FloatText(h.heightAvgPercent());
+      }
+      count = list->size();
+    }
+    out += CsvField(w.type()) + "," + H::ToIso(H::UnixTimeStampToDateTime(w.startEpochDate())) + "," +
+           H::ToIso(H::UnixTimeStampToDateTime(w.endEpochDate())) + "," + std::to_string(w.startEpochDate()) + "," +
+           std::to_string(w.endEpochDate()) + "," + std::to_string(w.endEpochDate() - w.startEpochDate()) + "," +
+           FloatText(w.currentMin()) + "," + FloatText(w.currentMax()) + "," + std::to_string(count) + "," +
+           std::to_string(E_WorkoutExtensions::GetTotalStaticHoldLength(w)) + "," +
+           FloatText(E_WorkoutExtensions::GetTotalStaticHoldLengthFloat(w)) + "," +
+           FloatText(E_WorkoutExtensions::GetStaticHoldWeightedSum(w)) + "," +
+           FloatText(E_WorkoutExtensions::GetAvgRangeOfMotion(w)) + "," + CsvField(holds) + "\n";
+  }
+  return out;
+}
+
+bool OpenWorkoutStore(const std::filesystem::path& dataFolder, const WallClock& clock,
+                      std::unique_ptr<WorkoutDataProcessor>& out) {
+  Args a;
+  a.values["--data-dir"] = dataFolder.string();
+  return OpenStore(a, clock, out);
+}
 
 int RunWorkoutsCommand(const std::vector<std::string>& in) {
   // Nothing a file or the command line holds may end the process with an uncaught error.

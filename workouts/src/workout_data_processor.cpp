@@ -155,6 +155,15 @@ bool WorkoutDataProcessor::SaveCurrentState() { return QVRWorkoutSaveLoadManager
 
 void WorkoutDataProcessor::DeleteSaveFile() {
   QVRWorkoutSaveLoadManager::Delete();
+  // The rows go too: every save writes the whole database, so rows left in memory would
+  // bring the deleted workouts back with the next one. Row memory stays allocated, so other
+  // processors' lists read stale but valid rows until they query again.
+  if (repo_ && workoutMeta_) {
+    for (storage::EntityRow* row : std::vector<storage::EntityRow*>(workoutMeta_->rows())) {
+      std::string error;
+      if (!repo_->DeleteRow(*row, &error)) log::Error("WorkoutDataProcessor: cannot delete a workout: ", error);
+    }
+  }
   Workouts.clear();
   lastTwoWeeksWorkouts.clear();
   Initialize();

@@ -203,18 +203,32 @@ TEST_F(StoreTest, FailedSaveIsReportedAndKeepsTheOldFile) {
   EXPECT_EQ(*storage::ReadFile(File()), before);
 }
 
-TEST_F(StoreTest, DeleteSaveFileKeepsRowsInMemory) {
+TEST_F(StoreTest, DeleteSaveFileRemovesTheWorkoutsForGood) {
   Proc p(clock_);
   Add(p, "Arm", "2024-03-19T08:00:00", 60);
+  Add(p, "Neck", "2024-03-19T09:00:00", 60);
   ASSERT_TRUE(p.SaveCurrentState());
+  Proc other(clock_);  // another view of the same store
+  other.LoadAllWorkoutsFromDB();
+  ASSERT_EQ(other.Workouts.size(), 2u);
   p.DeleteSaveFile();
   EXPECT_FALSE(std::filesystem::exists(File()));
-  EXPECT_EQ(p.Workouts.size(), 1u);  // Initialize ran again over the rows still in memory
+  EXPECT_TRUE(p.Workouts.empty());
+  other.LoadAllWorkoutsFromDB();
+  EXPECT_TRUE(other.Workouts.empty());
+  // The next save must not write them back, and a new workout is kept on its own.
   ASSERT_TRUE(p.SaveCurrentState());
   WorkoutDatabase::Reset();
   Proc fresh(clock_);
   fresh.LoadAllWorkoutsFromDB();
-  EXPECT_EQ(fresh.Workouts.size(), 1u);
+  EXPECT_TRUE(fresh.Workouts.empty());
+  Add(fresh, "Spine", "2024-03-20T08:00:00", 60);
+  ASSERT_TRUE(fresh.SaveCurrentState());
+  WorkoutDatabase::Reset();
+  Proc again(clock_);
+  again.LoadAllWorkoutsFromDB();
+  ASSERT_EQ(again.Workouts.size(), 1u);
+  EXPECT_EQ(again.Workouts[0].type(), "Spine");
 }
 
 TEST_F(StoreTest, AddingThroughAnUninitializedProcessorKeepsTheHistoryOnDisk) {

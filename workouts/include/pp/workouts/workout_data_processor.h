@@ -66,8 +66,8 @@ class WorkoutDataProcessor {
   E_Workout AddWorkoutToDatabase(const QVRWorkout& workout);
   /// Saves the whole database to the store file; false when that failed (logged).
   bool SaveCurrentState();
-  /// Deletes the file, clears both lists and initializes again. The rows in memory stay, so
-  /// the next save writes them back.
+  /// Deletes the file and every workout row in memory (so no later save writes them back),
+  /// clears both lists and initializes again.
   void DeleteSaveFile();
 
   // --- weekly aggregation and series ---------------------------------------------------
