@@ -281,6 +281,7 @@ std::optional<nlohmann::ordered_json> PreferencesJson(const fs::path& file, std:
 
 int RunExport(const Options& o) {
   const fs::path folder = o.dataDir ? *o.dataDir : storage::DefaultDataFolder();
+  if (folder.empty()) return Fail("there is no data folder (no home folder); give --data-dir");
   const fs::path target = *o.target;
   std::error_code ec;
   const auto status = fs::symlink_status(target, ec);

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -140,6 +141,26 @@ TEST_F(DataCommand, ExportRoundTripsAndRefusesAForeignFolder) {
   const fs::path fresh = root_ / "fresh";
   EXPECT_EQ(Run("data export " + fresh.string()).exitCode, 1);
   EXPECT_FALSE(fs::exists(fresh));
+}
+
+TEST_F(DataCommand, OnATerminalDeleteAsksFirst) {
+  if (std::system("command -v script > /dev/null 2>&1") != 0) {
+    if (testsupport::RunningUnderCi()) FAIL() << "script (bsdutils) is missing";
+    GTEST_SKIP() << "script is not installed: no terminal to ask on";
+  }
+  Write(data_ / "preferences.json", "{}");
+  // `script` gives the command a terminal; the answer comes on it.
+  auto ask = [&](const char* answer) {
+    return testsupport::RunCommand("echo " + std::string(answer) + " | script -qec '" + PP_APP_EXE +
+                                   " data delete --data-dir " + data_.string() + "' /dev/null 2>&1");
+  };
+  const auto no = ask("n");
+  EXPECT_NE(no.out.find("Delete? [y/N]"), std::string::npos) << no.out;
+  EXPECT_NE(no.out.find("nothing deleted"), std::string::npos) << no.out;
+  EXPECT_TRUE(fs::exists(data_ / "preferences.json"));
+  const auto yes = ask("y");
+  EXPECT_NE(yes.out.find("removed preferences.json"), std::string::npos) << yes.out;
+  EXPECT_FALSE(fs::exists(data_ / "preferences.json"));
 }
 
 TEST_F(DataCommand, Usage) {
