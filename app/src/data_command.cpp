@@ -31,9 +31,10 @@ const char* kHelp =
     "Commands:\n"
     "  delete [--yes]             removes the workout history (workouts.dat with its lock,\n"
     "                             kept-aside and temporary copies), the preferences, the\n"
-    "                             analytics queue with the install id, movement recordings\n"
-    "                             and progress reports, and lists what it removed; the next\n"
-    "                             start is a first start. It asks first (y/N) on a terminal;\n"
+    "                             analytics queue with the install id, the reminder schedule,\n"
+    "                             movement recordings and progress reports, and lists what it\n"
+    "                             removed; the next start is a first start. It asks first\n"
+    "                             (y/N) on a terminal;\n"
     "                             without a terminal it needs --yes. Only the game's own files\n"
     "                             are removed, symbolic links are never followed, and anything\n"
     "                             left is listed. The choice not to be tracked\n"
@@ -42,7 +43,8 @@ const char* kHelp =
     "  export FOLDER              writes what is stored about the child to FOLDER for a parent\n"
     "                             to read: workouts.csv and workouts.json (as 'workouts\n"
     "                             export'), preferences.json, analytics-queue.json (when there\n"
-    "                             is a queue) and README.txt. FOLDER must be new, empty or an\n"
+    "                             is a queue), reminders.json (when reminders are planned) and\n"
+    "                             README.txt. FOLDER must be new, empty or an\n"
     "                             earlier export (which is then brought up to date).\n"
     "\n"
     "Exit status: 0 done; 1 something could not be read, removed or written, or a file of the\n"
@@ -65,7 +67,7 @@ bool EndsWith(std::string_view s, std::string_view e) { return s.size() >= e.siz
 // The files of the game that hold something about the child, each with the copies the store
 // makes of it: "<name>.unreadable-<time>" (kept aside) and ".<name>.tmp-<...>" (a write cut
 // short).
-constexpr std::string_view kChildFiles[] = {"workouts.dat", "preferences.json", "analytics-queue.json"};
+constexpr std::string_view kChildFiles[] = {"workouts.dat", "preferences.json", "analytics-queue.json", "reminders.json"};
 constexpr std::string_view kWorkoutsLock = "workouts.dat.lock";
 constexpr std::string_view kReportPrefix = "pebble-pals-report-";
 constexpr std::string_view kRecordingFormat = "\"pebble-pals-movement\"";
@@ -168,7 +170,7 @@ int RunDelete(const Options& o) {
                    folder.string());
     }
     std::printf("This deletes all of the child's data in %s (%zu files): the workout history, the preferences,\n"
-                "the analytics queue, movement recordings and progress reports. It cannot be undone.\n"
+                "the analytics queue, the reminders, movement recordings and progress reports. It cannot be undone.\n"
                 "Delete? [y/N] ",
                 folder.c_str(), toRemove);
     std::fflush(stdout);
@@ -216,7 +218,7 @@ int RunDelete(const Options& o) {
 
 constexpr std::string_view kReadmeFirstLine = "Pebble Pals: what the game stores about the child";
 constexpr std::string_view kExportFiles[] = {"README.txt", "workouts.csv", "workouts.json", "preferences.json",
-                                             "analytics-queue.json"};
+                                             "analytics-queue.json", "reminders.json"};
 
 const char* kReadme =
     "\n"
@@ -233,6 +235,7 @@ const char* kReadme =
     "analytics-queue.json  usage events that wait to be sent, with the anonymous install id\n"
     "                      made on this computer (only when there are any). Nothing is sent\n"
     "                      unless an analytics endpoint was set up.\n"
+    "reminders.json        the daily reminders planned for the child (only when there are any).\n"
     "\n"
     "Movement recordings and progress reports are files of their own in the data folder.\n"
     "'pebble-pals data delete' removes all of this from the computer.\n";
@@ -304,13 +307,20 @@ int RunExport(const Options& o) {
   const auto prefs = PreferencesJson(folder / "preferences.json", error);
   if (!prefs) return Fail("cannot read the preferences: " + error + "; nothing was written");
   files.emplace_back("preferences.json", prefs->dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n");
-  const auto queue = storage::ReadTextFile(folder / "analytics-queue.json", &error, storage::kMaxQueueFileBytes);
-  if (queue) {
-    const auto doc = nlohmann::ordered_json::parse(*queue, nullptr, false);
-    if (doc.is_discarded()) return Fail("the analytics queue is not JSON; nothing was written");
-    files.emplace_back("analytics-queue.json", doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n");
-  } else if (!error.empty()) {
-    return Fail("cannot read the analytics queue: " + error + "; nothing was written");
+  // JSON files copied pretty-printed when they exist; an earlier export's copy goes when not.
+  const std::pair<const char*, size_t> optional[] = {{"analytics-queue.json", storage::kMaxQueueFileBytes},
+                                                     {"reminders.json", storage::kMaxSettingsFileBytes}};
+  std::vector<std::string> absent;
+  for (const auto& [name, cap] : optional) {
+    const auto text = storage::ReadTextFile(folder / name, &error, cap);
+    if (!text) {
+      if (!error.empty()) return Fail("cannot read " + std::string(name) + ": " + error + "; nothing was written");
+      absent.emplace_back(name);
+      continue;
+    }
+    const auto doc = nlohmann::ordered_json::parse(*text, nullptr, false);
+    if (doc.is_discarded()) return Fail(std::string(name) + " is not JSON; nothing was written");
+    files.emplace_back(name, doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n");
   }
   std::string readme(kReadmeFirstLine);
   readme += "\n";
@@ -325,7 +335,8 @@ int RunExport(const Options& o) {
     if (!warning.empty()) std::fprintf(stderr, "pebble-pals data: %s\n", warning.c_str());
     std::printf("wrote %s\n", (target / name).c_str());
   }
-  if (!queue && !storage::DeleteFile(target / "analytics-queue.json", &error)) return Fail(error);  // an earlier export's
+  for (const auto& name : absent)
+    if (!storage::DeleteFile(target / name, &error)) return Fail(error);  // an earlier export's copy
   return 0;
 }
 

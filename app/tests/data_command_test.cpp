@@ -67,6 +67,7 @@ TEST_F(DataCommand, DeleteAllLeavesNothingOfTheChildAndTheNextStartIsAFirstStart
   Write(data_ / "walk.jsonl", "{\"format\":\"pebble-pals-movement\",\"version\":1}\n{\"t\":0}\n");
   Write(data_ / "pebble-pals-report-2024-03-05.pdf", "%PDF-1.7");
   Write(data_ / "notes.jsonl", "{\"format\":\"someone-else\"}\n");
+  Write(data_ / "reminders.json", "{}");
   Write(data_ / "notes.txt", "a parent's notes");
   Write(data_ / "analytics-opted-out", "");
   fs::create_directories(root_ / "outside");
