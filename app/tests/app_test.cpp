@@ -5,7 +5,10 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
+
+#include <nlohmann/json.hpp>
 
 #include "options.h"
 #include "pp/image/image.h"
@@ -129,6 +132,54 @@ TEST(App, ScriptedWalkThroughTheShellScenes) {
   auto failing = RunApp("--headless --data-dir " + data.string() + " --input-script " + bad.string(), "LANG=fr_FR.UTF-8");
   EXPECT_EQ(failing.exitCode, 3) << failing.out;
   EXPECT_NE(failing.out.find("NoSuchButton"), std::string::npos);
+  fs::remove_all(data);
+}
+
+// The room on a first visit with every item earned today: the welcome, the drop-ins into the
+// containers (remembered for the day) and the first tutorial's hand.
+TEST(App, ScriptedFirstVisitToTheRoomFillsTheContainers) {
+  const fs::path data = fs::temp_directory_path() / ("pp-room-walk-" + std::to_string(::getpid()));
+  const fs::path shots = data / "shots";
+  fs::remove_all(data);
+  fs::create_directories(shots);
+  {
+    nlohmann::json prefs = {{"format", "pebble-pals-preferences"}, {"version", 1}, {"values", nlohmann::json::object()}};
+    prefs["values"]["CurrentCharacter"] = {{"int", 1}};
+    for (const char* key : {"FoodEarnedStatus", "SoapEarnedStatus", "ToyEarnedStatus", "BalloonEarnedStatus", "DrinkEarnedStatus"})
+      prefs["values"][key] = {{"int", 1}};
+    std::ofstream(data / "preferences.json") << prefs.dump(2);
+  }
+  auto run = RunApp("--headless --data-dir " + data.string() + " --screenshot-dir " + shots.string() +
+                    " --input-script " PP_ROOM_WALK_SCRIPT, "LANG=fr_FR.UTF-8");
+  ASSERT_EQ(run.exitCode, 0) << run.out;
+  nlohmann::json after;
+  std::ifstream(data / "preferences.json") >> after;
+  const auto& v = after["values"];
+  for (const char* key : {"FoodEarnedStatus_First_Drop", "SoapEarnedStatus_First_Drop", "ToyEarnedStatus_First_Drop",
+                          "BalloonEarnedStatus_First_Drop", "DrinkEarnedStatus_First_Drop", "IsIntroductionCompleted"}) {
+    ASSERT_TRUE(v.contains(key)) << key;
+    EXPECT_EQ(v[key]["int"], 1) << key;
+  }
+  EXPECT_TRUE(v.contains("Last_Open_App_Date"));
+  struct Probe {
+    const char* file;
+    int x, y;  // top-left origin
+    uint8_t r, g, b;
+  };
+  const Probe probes[] = {
+      {"01_welcome.png", 300, 640, 0xff, 0x7a, 0xa2},  // the food bowl
+      {"03_first_tutorial.png", 335, 597, 0x4c, 0xc9, 0xf0},  // the food in it
+  };
+  for (const auto& p : probes) {
+    std::string error;
+    auto image = LoadImageFile(shots / p.file, &error);
+    ASSERT_TRUE(image) << p.file << ": " << error;
+    const auto px = image->at(p.x, p.y);
+    EXPECT_NEAR(px.r, p.r, 24) << p.file;
+    EXPECT_NEAR(px.g, p.g, 24) << p.file;
+    EXPECT_NEAR(px.b, p.b, 24) << p.file;
+  }
+  EXPECT_TRUE(fs::exists(shots / "02_dropping.png"));
   fs::remove_all(data);
 }
 
