@@ -32,8 +32,8 @@ using namespace pp::vision;
 
 constexpr const char* kUsage =
     "Usage: pebble-pals-vision keypoints (IMAGE|FOLDER|VIDEO|DEVICE) [OPTIONS]\n"
-    "       pebble-pals-vision synth --exercise NAME --reps N --hold S [OPTIONS] -o FILE\n"
-    "       pebble-pals-vision detect (IMAGE|VIDEO) [--json]   (person detector; detect --help)\n"
+    "  or:  pebble-pals-vision synth --exercise NAME --reps N --hold S [OPTIONS] -o FILE\n"
+    "  or:  pebble-pals-vision detect (IMAGE|VIDEO) [--json]   (person detector; detect --help)\n"
     "\n"
     "Runs the single-pose pipeline of the game on one input and prints, for every frame, the 17\n"
     "raw keypoints (x, y, score in 0..1 of the square model input, y down), the 13 published\n"
@@ -49,10 +49,12 @@ constexpr const char* kUsage =
     "Options:\n"
     "  --json          one JSON object per frame and line\n"
     "  --model FILE    model file (default movenet_single_pose_lightning_ptq.tflite in the model\n"
-    "                  folder: $PEBBLE_PALS_MODELS, else ~/.cache/pebble-pals/models)\n"
+    "                  folder: $PEBBLE_PALS_MODELS, else the installed game's models, else\n"
+    "                  ~/.cache/pebble-pals/models)\n"
     "  --frames N      stop after N frames (a camera runs until interrupted otherwise)\n"
     "  --record FILE   also write the model outputs as a movement recording (no pictures)\n"
-    "  --help          show this text\n"
+    "  --help          show this text and exit\n"
+    "  --version       show the version and exit\n"
     "\n"
     "synth builds a movement recording of a child-sized skeleton doing an exercise, as MoveNet\n"
     "would see it through a mirrored front camera (docs/movement-recordings.md):\n"
@@ -213,6 +215,10 @@ int main(int argc, char** argv) {
   }
   if (args[0] == "synth") return RunSynth(args);
   if (args[0] == "detect") return pp::vision::tool::RunDetect(args);
+  if (args[0] == "--version") {
+    std::fputs("pebble-pals-vision " PP_VERSION "\n", stdout);
+    return 0;
+  }
   if (args[0] != "keypoints") {
     std::fprintf(stderr, "pebble-pals-vision: unknown command '%s'\n\n%s", args[0].c_str(), kUsage);
     return 2;

@@ -244,16 +244,12 @@ void* Sprite::Raster(int w, int h, Rgba8 tint) {
 
 namespace {
 
-std::filesystem::path ExecutableFolder() {
-  std::error_code ec;
-  auto p = std::filesystem::read_symlink("/proc/self/exe", ec);
-  return ec ? std::filesystem::path{} : p.parent_path();
-}
-
 std::filesystem::path FindAssetFolder() {
   if (const char* env = std::getenv("PEBBLE_PALS_ASSETS"); env && *env) return storage::AssetsFolder();
+  // An installed game uses its own assets, whatever folders lie above its prefix.
+  if (!storage::InstalledDataFolder().empty()) return storage::AssetsFolder();
   std::error_code ec;
-  std::filesystem::path dir = ExecutableFolder();
+  std::filesystem::path dir = storage::ExecutableFolder();
   for (int up = 0; up < 4 && !dir.empty(); ++up) {
     if (std::filesystem::is_directory(dir / "assets" / "ui", ec)) return dir / "assets";
     dir = dir.parent_path();

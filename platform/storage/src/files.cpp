@@ -83,8 +83,27 @@ fs::path DefaultDataFolder() {
   return *home / ".local" / "share" / "pebble-pals";
 }
 
+fs::path ExecutableFolder() {
+  std::error_code ec;
+  const auto exe = fs::read_symlink("/proc/self/exe", ec);
+  return ec ? fs::path{} : exe.parent_path();
+}
+
+fs::path InstalledDataFolder() {
+  // Computed once: the executable does not move while it runs.
+  static const fs::path folder = [] {
+    const fs::path exe = ExecutableFolder();
+    if (exe.empty()) return fs::path{};
+    const fs::path data = exe / PP_BIN_TO_DATADIR / "pebble-pals";
+    std::error_code ec;
+    return fs::is_directory(data / "assets", ec) ? data.lexically_normal() : fs::path{};
+  }();
+  return folder;
+}
+
 fs::path AssetsFolder() {
   if (const char* env = std::getenv("PEBBLE_PALS_ASSETS"); env && *env) return env;
+  if (const fs::path installed = InstalledDataFolder(); !installed.empty()) return installed / "assets";
   return fs::path(PP_ASSETS_DIR);
 }
 

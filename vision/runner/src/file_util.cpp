@@ -4,6 +4,8 @@
 #include <fstream>
 #include <mutex>
 
+#include "pp/storage/files.h"
+
 namespace pp::vision {
 namespace fs = std::filesystem;
 namespace {
@@ -32,6 +34,7 @@ fs::path FileUtil::StreamingAssetsFolder() {
     if (!FolderOverride().empty()) return FolderOverride();
   }
   if (const char* env = std::getenv("PEBBLE_PALS_MODELS"); env && *env) return env;
+  if (const fs::path installed = storage::InstalledDataFolder(); !installed.empty()) return installed / "models";
   if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache && *cache && fs::path(cache).is_absolute())
     return fs::path(cache) / "pebble-pals" / "models";
   const char* home = std::getenv("HOME");

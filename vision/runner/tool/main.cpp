@@ -24,13 +24,28 @@ using pp::tflite::Interpreter;
 using pp::tflite::Tensor;
 
 constexpr const char* kUsage =
-    "usage: pebble-pals-model info MODEL\n"
-    "       pebble-pals-model run MODEL --input FILE... --output DIR [--threads N]\n"
-    "       pebble-pals-model bench MODEL [--threads N] [--runs K]\n"
-    "       pebble-pals-model --help\n"
+    "Usage: pebble-pals-model info MODEL\n"
+    "  or:  pebble-pals-model run MODEL --input FILE... --output DIR [--threads N]\n"
+    "  or:  pebble-pals-model bench MODEL [--threads N] [--runs K]\n"
+    "\n"
+    "Inspects, runs and times a TensorFlow Lite model file on the game's model runner.\n"
     "Inputs and outputs are raw little-endian tensors, one file per tensor in model order;\n"
     "outputs are written as DIR/output_<index>.bin. MODEL may be relative to the model folder.\n"
-    "N is 1 to 64 threads, K 1 to 100000 runs. Exit status: 0 done, 1 failed, 2 wrong usage.\n";
+    "\n"
+    "Commands:\n"
+    "  info MODEL      print the model's operators, inputs and outputs\n"
+    "  run MODEL       run the model on raw input tensors and write the outputs to DIR\n"
+    "  bench MODEL     time K runs of the model on N threads\n"
+    "\n"
+    "Options:\n"
+    "  --input FILE    a raw input tensor (one per model input, in order)\n"
+    "  --output DIR    folder for the raw output tensors\n"
+    "  --threads N     threads of the runner, 1 to 64 (default 1)\n"
+    "  --runs K        timed runs of bench, 1 to 100000 (default 20)\n"
+    "  --help          show this text and exit\n"
+    "  --version       show the version and exit\n"
+    "\n"
+    "Exit status: 0 done, 1 failed, 2 wrong usage.\n";
 
 int Usage(const std::string& why) {
   if (!why.empty()) std::cerr << "pebble-pals-model: " << why << "\n";
@@ -74,6 +89,10 @@ int main(int argc, char** argv) {
   for (const auto& a : args) {
     if (a == "--help" || a == "-h") {
       std::cout << kUsage;
+      return 0;
+    }
+    if (a == "--version") {
+      std::cout << "pebble-pals-model " PP_VERSION "\n";
       return 0;
     }
   }

@@ -93,8 +93,9 @@ class Sprite {
 };
 
 /// Loads sprites by path relative to the asset folder and keeps them for the process.
-/// The asset folder is $PEBBLE_PALS_ASSETS, else `assets/` next to (or one, two or three
-/// levels above) the executable, else storage::AssetsFolder() (the source tree's `assets/`).
+/// The asset folder is $PEBBLE_PALS_ASSETS, else the installed game's own assets
+/// (storage::InstalledDataFolder()), else `assets/` next to (or one, two or three levels
+/// above) the executable, else storage::AssetsFolder() (the source tree's `assets/`).
 class Assets {
  public:
   static std::filesystem::path Folder();

@@ -18,9 +18,17 @@ namespace pp::storage {
 /// there is no home at all (EnsureFolder then refuses it). Not created here.
 std::filesystem::path DefaultDataFolder();
 
+/// The folder of the running executable (from /proc/self/exe); empty when unknown.
+std::filesystem::path ExecutableFolder();
+
+/// The installed game's read-only data folder, found relative to the executable
+/// (`<prefix>/bin/pebble-pals` -> `<prefix>/share/pebble-pals`), when it holds `assets/`;
+/// empty for a program run from the build tree.
+std::filesystem::path InstalledDataFolder();
+
 /// The folder of the application's read-only assets (sprites, sounds, term tables, models
-/// are elsewhere): $PEBBLE_PALS_ASSETS when set, else the source tree's assets/ folder the
-/// build was configured from.
+/// are elsewhere): $PEBBLE_PALS_ASSETS when set, else the installed data folder's assets/,
+/// else the source tree's assets/ folder the build was configured from.
 std::filesystem::path AssetsFolder();
 
 /// Creates the folder (and parents). Returns false and fills `error` on failure.

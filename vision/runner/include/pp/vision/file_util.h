@@ -1,7 +1,9 @@
 // Model file loading. Relative model paths are resolved against the streaming-assets folder,
 // which on this platform is the model folder: `SetStreamingAssetsFolder` (the app's --models
-// option), else $PEBBLE_PALS_MODELS, else $XDG_CACHE_HOME/pebble-pals/models (default
-// ~/.cache/pebble-pals/models), where scripts/setup puts the verified model files.
+// option), else $PEBBLE_PALS_MODELS, else the installed game's own models
+// (<prefix>/share/pebble-pals/models, found from the executable), else
+// $XDG_CACHE_HOME/pebble-pals/models (default ~/.cache/pebble-pals/models), where
+// scripts/setup puts the verified model files for the build tree.
 #pragma once
 
 #include <cstdint>
