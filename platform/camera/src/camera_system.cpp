@@ -15,6 +15,8 @@ namespace pp::camera {
 // Playing textures; textures hold it weakly so either side may go first.
 struct CameraSystem::Registry {
   std::vector<WebCamTexture*> playing;
+  bool lost = false;
+  std::string lostName;
 };
 
 CameraSystem::CameraSystem(std::filesystem::path devDir)
@@ -83,8 +85,41 @@ bool CameraSystem::AnyCameraCanBeOpened() const {
   return false;
 }
 
+std::optional<CameraDevice> CameraSystem::FindCamera(const std::string& nameOrPath) const {
+  if (nameOrPath.empty()) return std::nullopt;
+  const auto list = devices();
+  for (const auto& d : list)
+    if (d.name == nameOrPath) return d;
+  for (const auto& d : list)
+    if (d.path == std::filesystem::path(nameOrPath)) return d;
+  return std::nullopt;
+}
+
+std::optional<CameraDevice> CameraSystem::ChosenCamera() const {
+  if (auto d = FindCamera(preferred_)) return d;
+  const auto list = devices();
+  if (list.empty()) return std::nullopt;
+  return list.front();
+}
+
+bool CameraSystem::cameraLost() const { return registry_->lost; }
+std::string CameraSystem::lostCameraName() const { return registry_->lost ? registry_->lostName : std::string(); }
+
+void CameraSystem::SetSuspended(bool suspended) {
+  if (suspended == suspended_) return;
+  suspended_ = suspended;
+  const auto playing = registry_->playing;
+  for (WebCamTexture* t : playing) {
+    if (suspended)
+      t->Suspend();
+    else
+      t->Resume();
+  }
+}
+
 void CameraSystem::Poll(double now) {
   now_ = now;
+  if (suspended_) return;
   // Copy: a texture may stop (unregister) while others are polled.
   const auto playing = registry_->playing;
   for (WebCamTexture* t : playing) t->Poll(now);
@@ -106,21 +141,28 @@ WebCamTexture::WebCamTexture(CameraSystem& system, std::string deviceName, int r
 WebCamTexture::~WebCamTexture() { Stop(); }
 
 void WebCamTexture::Play() {
-  if (source_) return;
+  if (playing_) return;
   const auto list = system_.devices();
   if (list.empty()) throw CameraError("no camera found");
-  const CameraDevice* chosen = nullptr;
+  std::optional<CameraDevice> chosen;
   if (deviceName_.empty()) {
-    chosen = &list.front();
+    chosen = system_.ChosenCamera();
   } else {
-    for (const auto& d : list)
-      if (d.name == deviceName_) {
-        chosen = &d;
-        break;
-      }
+    chosen = system_.FindCamera(deviceName_);
   }
   if (!chosen) throw CameraError("no camera named '" + deviceName_ + "'");
   device_ = *chosen;
+  if (!system_.suspended()) OpenSource();  // throws when the camera cannot start
+  deviceName_ = device_.name;
+  playing_ = true;
+  if (auto reg = registry_.lock()) {
+    reg->playing.push_back(this);
+    reg->lost = false;
+    reg->lostName.clear();
+  }
+}
+
+void WebCamTexture::OpenSource() {
   switch (device_.source) {
     case CameraSourceType::Device:
       source_ = OpenV4L2Source(device_, requestedWidth_, requestedHeight_, requestedFPS_);
@@ -132,15 +174,33 @@ void WebCamTexture::Play() {
       source_ = OpenImageFolderSource(device_, system_.now());
       break;
   }
-  if (deviceName_.empty()) deviceName_ = device_.name;
-  if (auto reg = registry_.lock()) reg->playing.push_back(this);
 }
 
 void WebCamTexture::Stop() {
-  if (!source_) return;
+  if (!playing_) return;
   if (auto reg = registry_.lock()) std::erase(reg->playing, this);
   source_.reset();
+  playing_ = false;
   updated_ = false;
+}
+
+void WebCamTexture::Suspend() {
+  source_.reset();
+  updated_ = false;
+}
+
+void WebCamTexture::Resume() {
+  if (!playing_ || source_) return;
+  try {
+    OpenSource();
+  } catch (const std::exception& e) {
+    log::Warning("camera '", device_.name, "' did not come back after the pause: ", e.what());
+    if (auto reg = registry_.lock()) {
+      reg->lost = true;
+      reg->lostName = device_.name;
+    }
+    Stop();
+  }
 }
 
 void WebCamTexture::Poll(double now) {
@@ -149,6 +209,13 @@ void WebCamTexture::Poll(double now) {
   if (source_->Poll(now, texture_->mutableImage())) {
     texture_->MarkUpdated();
     updated_ = true;
+  } else if (source_->lost()) {
+    log::Warning("camera '", device_.name, "' went away");
+    if (auto reg = registry_.lock()) {
+      reg->lost = true;
+      reg->lostName = device_.name;
+    }
+    Stop();
   }
 }
 

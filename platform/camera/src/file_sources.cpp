@@ -19,6 +19,7 @@ class VideoFileSource final : public FrameSource {
   VideoFileSource(std::unique_ptr<video::VideoDecoder> dec, double now) : dec_(std::move(dec)), start_(now) {}
 
   double frameRate() const override { return dec_->info().frameRate; }
+  bool lost() const override { return lost_; }
 
   bool Poll(double now, Image& frame) override {
     if (failed_) return false;
@@ -28,6 +29,13 @@ class VideoFileSource final : public FrameSource {
     long long due = static_cast<long long>(std::floor((now - start_) * info.frameRate + kEpsilon));
     if (due < 0) due = 0;
     if (due >= info.frameCount) {
+      // A file removed while it played is a camera unplugged: it ends here instead of looping
+      // (the open file would still play), and plays again once a file is back at its path.
+      std::error_code ec;
+      if (!std::filesystem::exists(dec_->path(), ec)) {
+        failed_ = lost_ = true;
+        return false;
+      }
       // Loop: whole periods are dropped so a long stall does not replay them.
       const long long periods = due / info.frameCount;
       start_ += periods * duration;
@@ -70,6 +78,7 @@ class VideoFileSource final : public FrameSource {
   double start_;
   long long shown_ = -1;
   bool failed_ = false;
+  bool lost_ = false;
 };
 
 // Each image is held for `hold` seconds and, like a camera looking at a still scene, delivered

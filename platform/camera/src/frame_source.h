@@ -18,6 +18,9 @@ class FrameSource {
   virtual double frameRate() const = 0;
   virtual int rotationAngle() const { return 0; }
   virtual bool verticallyMirrored() const { return false; }
+  /// The camera went away (unplugged, its file removed): it will deliver nothing more and is
+  /// closed; opening it again may work once it is back.
+  virtual bool lost() const { return false; }
 };
 
 /// Throw CameraError when the source cannot start. `now`: real time of the start.

@@ -111,6 +111,8 @@ class V4L2Source final : public FrameSource {
   }
 
   double frameRate() const override { return rate_; }
+  // A capture device that stops answering (ENODEV when unplugged, EIO on some drivers) is gone.
+  bool lost() const override { return failed_; }
 
   bool Poll(double, Image& frame) override {
     if (failed_) return false;

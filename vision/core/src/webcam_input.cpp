@@ -43,6 +43,17 @@ void WebCamInput::OnUpdate() {
   // Any failure (no camera yet, a camera that cannot start, a broken frame) is retried on the
   // next frame; nothing is shown to the person.
   try {
+    if (webCamTexture && !webCamTexture->isPlaying()) {
+      // Its camera went away (CameraSystem::cameraLost); it is looked for again every frame.
+      StopCamera();
+      cameraName.clear();
+    }
+    if (!cameraName.empty() && cameras().preferredCamera() != startedPreference_) {
+      // Another camera was chosen (the settings' camera picker): switch when it is present.
+      startedPreference_ = cameras().preferredCamera();
+      const auto chosen = cameras().FindCamera(startedPreference_);
+      if (chosen && chosen->name != cameraName) cameraName.clear();
+    }
     if (cameraName.empty()) InitCamera(false);
     if (webCamTexture && webCamTexture->didUpdateThisFrame()) {
       const auto& tex = NormalizeWebcam(*webCamTexture, world().screen().width, world().screen().height, isFrontFacing);
@@ -62,7 +73,10 @@ void WebCamInput::OnUpdate() {
 
 void WebCamInput::InitCamera(bool /*isFrontFace*/) {
   devices = cameras().devices();
-  const std::string wanted = WebCamUtil::FindName(devices, preferKind, isFrontFacing, platform);
+  startedPreference_ = cameras().preferredCamera();
+  const auto preferred = cameras().FindCamera(startedPreference_);
+  const std::string wanted =
+      preferred ? preferred->name : WebCamUtil::FindName(devices, preferKind, isFrontFacing, platform);
   camera::CameraDevice chosen;  // empty: the platform's default camera
   for (size_t i = 0; i < devices.size(); ++i)
     if (devices[i].name == wanted) {

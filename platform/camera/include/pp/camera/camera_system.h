@@ -6,6 +6,8 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "pp/camera/camera_device.h"
@@ -38,6 +40,27 @@ class CameraSystem : public System {
   /// Camera permission on Linux: true when at least one listed camera can be opened now.
   bool AnyCameraCanBeOpened() const;
 
+  /// The camera that textures without a device name open: a camera's name or its path
+  /// (/dev/video2, the video file). Empty, or a camera not present now: the first camera.
+  void SetPreferredCamera(std::string nameOrPath) { preferred_ = std::move(nameOrPath); }
+  const std::string& preferredCamera() const { return preferred_; }
+  /// The listed camera whose name or path is `nameOrPath`; nullopt when none is.
+  std::optional<CameraDevice> FindCamera(const std::string& nameOrPath) const;
+  /// The preferred camera when it is present, else the first one; nullopt with no camera.
+  std::optional<CameraDevice> ChosenCamera() const;
+
+  /// True from the moment a playing camera went away (unplugged, file removed) until a
+  /// camera plays again. The texture that lost its camera has stopped.
+  bool cameraLost() const;
+  /// Name of the camera that went away (empty when none did).
+  std::string lostCameraName() const;
+
+  /// While suspended (a minimised window) every playing camera is closed, so the device is
+  /// free and no frames arrive; resuming opens them again (one that cannot open counts as
+  /// lost). Textures stay "playing" throughout.
+  void SetSuspended(bool suspended);
+  bool suspended() const { return suspended_; }
+
   /// Fetches frames for every playing texture; `now` in seconds of real time.
   void Poll(double now);
   void OnFrameStart(World& world) override;
@@ -52,6 +75,8 @@ class CameraSystem : public System {
   std::filesystem::path devDir_;
   std::vector<CameraDevice> list_;
   std::shared_ptr<Registry> registry_;
+  std::string preferred_;
+  bool suspended_ = false;
   double now_ = 0.0;
 };
 

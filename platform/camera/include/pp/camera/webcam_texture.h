@@ -27,7 +27,8 @@ class CameraError : public std::runtime_error {
 
 class WebCamTexture {
  public:
-  /// `deviceName` empty: the first camera of the list (the platform's default camera).
+  /// `deviceName` empty: the system's preferred camera when present, else the first camera of
+  /// the list (the platform's default camera). A device path (/dev/video0) names one too.
   WebCamTexture(CameraSystem& system, std::string deviceName, int requestedWidth, int requestedHeight,
                 int requestedFPS);
   ~WebCamTexture();
@@ -37,7 +38,8 @@ class WebCamTexture {
   /// Opens the camera. Throws CameraError when it cannot start.
   void Play();
   void Stop();
-  bool isPlaying() const { return source_ != nullptr; }
+  /// Playing from Play() until Stop(), or until its camera went away (then it stops itself).
+  bool isPlaying() const { return playing_; }
   /// A new frame arrived at this frame's start.
   bool didUpdateThisFrame() const { return updated_; }
 
@@ -60,6 +62,9 @@ class WebCamTexture {
  private:
   friend class CameraSystem;
   void Poll(double now);
+  void OpenSource();
+  void Suspend();
+  void Resume();
 
   std::weak_ptr<CameraSystem::Registry> registry_;
   CameraSystem& system_;
@@ -69,7 +74,8 @@ class WebCamTexture {
   int requestedHeight_;
   int requestedFPS_;
   RenderTexturePtr texture_ = std::make_shared<RenderTexture>();
-  std::unique_ptr<FrameSource> source_;
+  std::unique_ptr<FrameSource> source_;  // null while suspended
+  bool playing_ = false;
   bool updated_ = false;
 };
 

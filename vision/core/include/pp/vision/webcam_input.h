@@ -85,6 +85,7 @@ class WebCamInput : public Behaviour {
  private:
   Routine CheckCameraPermissionAfterSomeDelay();
   camera::CameraSystem& cameras();
+  std::string startedPreference_;  // the camera system's preferred camera when this one started
 };
 
 }  // namespace pp::vision
