@@ -3,6 +3,8 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 
@@ -67,6 +69,7 @@ struct SdlWindowPresenter::Impl {
   SDL_Texture* texture = nullptr;
   int textureW = 0, textureH = 0;
   bool portrait = false;
+  std::function<void(bool)> onFullscreenToggled;
   std::unique_ptr<HeadlessPresenter> screenshots;
 
   ~Impl() {
@@ -84,19 +87,62 @@ struct SdlWindowPresenter::Impl {
       SDL_GetWindowSizeInPixels(window, &w, &h);
     return {std::max(1, w), std::max(1, h)};
   }
+  /// The largest rectangle of the layout's aspect (16:9, or 9:16 in portrait) that fits the
+  /// drawable, centred.
+  Viewport ViewportOf(Vec2i out) const {
+    const double aspect = portrait ? 9.0 / 16.0 : 16.0 / 9.0;
+    Viewport v;
+    if (static_cast<double>(out.x) / out.y > aspect) {
+      v.height = out.y;
+      v.width = std::clamp(static_cast<int>(std::lround(out.y * aspect)), 1, out.x);
+    } else {
+      v.width = out.x;
+      v.height = std::clamp(static_cast<int>(std::lround(out.x / aspect)), 1, out.y);
+    }
+    v.x = (out.x - v.width) / 2;
+    v.y = (out.y - v.height) / 2;
+    return v;
+  }
+  /// Window points to screen points of the picture (pixels, origin bottom-left).
   Vec2 ToScreen(int x, int y) const {
     int ww = 1, wh = 1;
     SDL_GetWindowSize(window, &ww, &wh);
     const Vec2i out = OutputSize();
-    const int ow = out.x, oh = out.y;
-    const float sx = static_cast<float>(ow) / std::max(1, ww), sy = static_cast<float>(oh) / std::max(1, wh);
-    return {x * sx, oh - y * sy};
+    const float sx = static_cast<float>(out.x) / std::max(1, ww), sy = static_cast<float>(out.y) / std::max(1, wh);
+    return FromPixels(x * sx, y * sy);
+  }
+  /// Drawable pixels (from the top-left) to screen points of the picture.
+  Vec2 FromPixels(float px, float py) const {
+    const Viewport v = ViewportOf(OutputSize());
+    return {px - static_cast<float>(v.x), static_cast<float>(v.height) - (py - static_cast<float>(v.y))};
+  }
+  float DisplayScale() const {
+    int ww = 1, wh = 1;
+    SDL_GetWindowSize(window, &ww, &wh);
+    const Vec2i out = OutputSize();
+    const float drawable = static_cast<float>(out.x) / static_cast<float>(std::max(1, ww));
+    if (drawable > 1.01f) return drawable;  // the system scales windows itself (Wayland)
+    float ddpi = 0.0f;
+    const int display = std::max(0, SDL_GetWindowDisplayIndex(window));
+    if (SDL_GetDisplayDPI(display, &ddpi, nullptr, nullptr) != 0 || !(ddpi > 0.0f)) return 1.0f;
+    // In quarter steps, never below 1: ordinary screens report about 96 dpi.
+    return std::max(1.0f, std::round(ddpi / 96.0f * 4.0f) / 4.0f);
   }
   /// The window's size for an orientation, shrunk to fit the display.
   void SizeFor(bool turned, int& w, int& h) const {
     const int longSide = std::max(options.width, options.height), shortSide = std::min(options.width, options.height);
     w = turned ? shortSide : longSide;
     h = turned ? longSide : shortSide;
+    if (window) {
+      const float scale = DisplayScale();
+      int ww = 1, wh = 1;
+      SDL_GetWindowSize(window, &ww, &wh);
+      const bool systemScales = OutputSize().x > ww;
+      if (!systemScales && scale > 1.0f) {  // HiDPI screen without window scaling: grow
+        w = static_cast<int>(w * scale);
+        h = static_cast<int>(h * scale);
+      }
+    }
     SDL_Rect usable;
     const int display = window ? SDL_GetWindowDisplayIndex(window) : 0;
     if (SDL_GetDisplayUsableBounds(std::max(0, display), &usable) == 0 && usable.w > 0 && usable.h > 0) {
@@ -111,18 +157,30 @@ SdlWindowPresenter::SdlWindowPresenter(std::unique_ptr<Impl> impl) : impl_(std::
 SdlWindowPresenter::~SdlWindowPresenter() = default;
 
 std::unique_ptr<SdlWindowPresenter> SdlWindowPresenter::Create(const Options& options, std::string* error) {
+  if (!options.appId.empty()) {
+    // Read by the video drivers when they start: the desktop matches the window to its launcher.
+    ::setenv("SDL_VIDEO_X11_WMCLASS", options.appId.c_str(), 0);
+    ::setenv("SDL_VIDEO_WAYLAND_WMCLASS", options.appId.c_str(), 0);
+  }
   if (!AcquireVideo(error)) return nullptr;
   auto impl = std::make_unique<Impl>();
   impl->options = options;
   int w = 0, h = 0;
   impl->SizeFor(false, w, h);
   impl->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                                  SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                                  SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
   if (!impl->window) {
     if (error) *error = std::string("cannot open a window: ") + SDL_GetError();
     ReleaseVideo();
     return nullptr;
   }
+  // Sized for the display's scale now that the window knows its display, then shown.
+  impl->SizeFor(false, w, h);
+  SDL_SetWindowSize(impl->window, w, h);
+  SDL_SetWindowPosition(impl->window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+  SDL_SetWindowMinimumSize(impl->window, 320, 180);
+  if (options.fullscreen) SDL_SetWindowFullscreen(impl->window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+  SDL_ShowWindow(impl->window);
   if (options.renderer == "accelerated") {
     const Uint32 vsync = options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
     impl->renderer = SDL_CreateRenderer(impl->window, -1, SDL_RENDERER_ACCELERATED | vsync);
@@ -146,44 +204,97 @@ void SdlWindowPresenter::Prepare(Screen& screen) {
   const bool portrait = screen.orientation == ScreenOrientation::Portrait;
   if (portrait != impl_->portrait) {
     impl_->portrait = portrait;
-    int w = 0, h = 0;
-    impl_->SizeFor(portrait, w, h);
-    SDL_SetWindowSize(impl_->window, w, h);
-    SDL_SetWindowPosition(impl_->window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    if (!fullscreen()) {  // full screen keeps the screen and letterboxes the turned picture
+      int w = 0, h = 0;
+      impl_->SizeFor(portrait, w, h);
+      SDL_SetWindowSize(impl_->window, w, h);
+      SDL_SetWindowPosition(impl_->window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    }
   }
-  const Vec2i size = outputSize();
-  screen.width = size.x;
-  screen.height = size.y;
+  const Viewport v = viewport();
+  screen.width = v.width;
+  screen.height = v.height;
 }
 
 Vec2i SdlWindowPresenter::outputSize() const { return impl_->OutputSize(); }
+SdlWindowPresenter::Viewport SdlWindowPresenter::viewport() const { return impl_->ViewportOf(impl_->OutputSize()); }
+
+void SdlWindowPresenter::SetFullscreen(bool on) {
+  if (on == fullscreen()) return;
+  if (SDL_SetWindowFullscreen(impl_->window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
+    log::Warning("window: cannot ", on ? "enter" : "leave", " full screen: ", SDL_GetError());
+}
+
+bool SdlWindowPresenter::fullscreen() const {
+  return (SDL_GetWindowFlags(impl_->window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) != 0;
+}
+
+void SdlWindowPresenter::OnFullscreenToggled(std::function<void(bool)> callback) {
+  impl_->onFullscreenToggled = std::move(callback);
+}
+
+void SdlWindowPresenter::SetIcon(const Image& icon) {
+  if (icon.width() <= 0 || icon.height() <= 0) return;
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(icon.data()), icon.width(), icon.height(),
+                                                      32, static_cast<int>(icon.stride()), SDL_PIXELFORMAT_RGBA32);
+  if (!s) return;
+  SDL_SetWindowIcon(impl_->window, s);  // copied by SDL
+  SDL_FreeSurface(s);
+}
+
+void SdlWindowPresenter::SetTitle(const std::string& title) { SDL_SetWindowTitle(impl_->window, title.c_str()); }
+
+bool SdlWindowPresenter::minimized() const {
+  return (SDL_GetWindowFlags(impl_->window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;
+}
+
+int SdlWindowPresenter::refreshRate() const {
+  SDL_DisplayMode mode{};
+  if (SDL_GetWindowDisplayMode(impl_->window, &mode) == 0 && mode.refresh_rate > 0) return mode.refresh_rate;
+  return 60;
+}
+
+float SdlWindowPresenter::displayScale() const { return impl_->DisplayScale(); }
 
 void SdlWindowPresenter::Present(const FrameBuffer& frame) {
-  ++presented_;
   Impl& d = *impl_;
+  if (minimized()) return;  // nothing to show; screenshots of hidden frames are not taken
+  ++presented_;
+  const Vec2i out = outputSize();
+  const Viewport v = d.ViewportOf(out);
+  const Uint8 br = static_cast<Uint8>(d.options.barColor >> 16), bg = static_cast<Uint8>(d.options.barColor >> 8),
+              bb = static_cast<Uint8>(d.options.barColor);
   if (!d.renderer) {
-    // The frame is drawn at the window's size: one copy into the window, then out to the
+    // The frame is drawn at the picture's size: one copy into the window, then out to the
     // screen. Around a resize the sizes can differ for a frame; that one is scaled.
     SDL_Surface* target = SDL_GetWindowSurface(d.window);
     if (!target) {
       log::Error("window: no window surface: ", SDL_GetError());
       return;
     }
-    const bool direct = target->w == frame.width() && target->h == frame.height() &&
+    const Viewport tv = d.ViewportOf({target->w, target->h});
+    if (tv.width != target->w || tv.height != target->h) {
+      // Bars: the window's whole surface, the picture then covers its part.
+      SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, br, bg, bb));
+    }
+    const bool direct = tv.width == frame.width() && tv.height == frame.height() &&
                         (target->format->format == SDL_PIXELFORMAT_RGB888 ||
                          target->format->format == SDL_PIXELFORMAT_ARGB8888);
     if (direct) {
       SDL_LockSurface(target);
+      auto* base = static_cast<uint8_t*>(target->pixels) + static_cast<size_t>(tv.y) * target->pitch +
+                   static_cast<size_t>(tv.x) * 4;
       for (int y = 0; y < frame.height(); ++y)
-        std::memcpy(static_cast<uint8_t*>(target->pixels) + static_cast<size_t>(y) * target->pitch,
-                    frame.data() + static_cast<size_t>(y) * frame.stride(), static_cast<size_t>(frame.width()) * 4);
+        std::memcpy(base + static_cast<size_t>(y) * target->pitch, frame.data() + static_cast<size_t>(y) * frame.stride(),
+                    static_cast<size_t>(frame.width()) * 4);
       SDL_UnlockSurface(target);
     } else {
       SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(frame.data()), frame.width(),
                                                             frame.height(), 32, frame.stride(), SDL_PIXELFORMAT_ARGB8888);
       if (src) {
         SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_NONE);
-        SDL_BlitScaled(src, nullptr, target, nullptr);
+        SDL_Rect dst{tv.x, tv.y, tv.width, tv.height};
+        SDL_BlitScaled(src, nullptr, target, &dst);
         SDL_FreeSurface(src);
       }
     }
@@ -203,9 +314,10 @@ void SdlWindowPresenter::Present(const FrameBuffer& frame) {
     }
   }
   SDL_UpdateTexture(d.texture, nullptr, frame.data(), frame.stride());
-  SDL_SetRenderDrawColor(d.renderer, 0, 0, 0, 255);
+  SDL_SetRenderDrawColor(d.renderer, br, bg, bb, 255);
   SDL_RenderClear(d.renderer);
-  SDL_RenderCopy(d.renderer, d.texture, nullptr, nullptr);
+  const SDL_Rect dst{v.x, v.y, v.width, v.height};
+  SDL_RenderCopy(d.renderer, d.texture, nullptr, &dst);
   SDL_RenderPresent(d.renderer);
   if (d.screenshots) d.screenshots->Present(frame);
 }
@@ -241,7 +353,7 @@ void SdlWindowPresenter::PollEvents(InputSystem& input) {
       case SDL_FINGERMOTION:
       case SDL_FINGERUP: {
         const Vec2i size = outputSize();
-        const Vec2 p{e.tfinger.x * size.x, (1.0f - e.tfinger.y) * size.y};
+        const Vec2 p = impl_->FromPixels(e.tfinger.x * static_cast<float>(size.x), e.tfinger.y * static_cast<float>(size.y));
         const int64_t id = static_cast<int64_t>(e.tfinger.fingerId);
         if (e.type == SDL_FINGERDOWN)
           input.Push(TouchDown{id, p});
@@ -252,6 +364,13 @@ void SdlWindowPresenter::PollEvents(InputSystem& input) {
         break;
       }
       case SDL_KEYDOWN:
+        if (e.key.keysym.sym == SDLK_F11) {  // the window's own key: full screen on and off
+          if (e.key.repeat == 0) {
+            SetFullscreen(!fullscreen());
+            if (impl_->onFullscreenToggled) impl_->onFullscreenToggled(fullscreen());
+          }
+          break;
+        }
         input.Push(KeyDown{MapKey(e.key.keysym.sym), e.key.repeat != 0});
         break;
       case SDL_KEYUP:
@@ -262,8 +381,8 @@ void SdlWindowPresenter::PollEvents(InputSystem& input) {
         break;
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-          const Vec2i s = outputSize();
-          input.Push(WindowResized{s.x, s.y});
+          const Viewport v = viewport();
+          input.Push(WindowResized{v.width, v.height});
         } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
           input.Push(FocusChanged{true});
         } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
@@ -289,7 +408,7 @@ SdlWindowPresenter::WindowState SdlWindowPresenter::windowState() const {
 }
 
 Image SdlWindowPresenter::ReadBack() const {
-  const Vec2i size = outputSize();
+  const Vec2i size = outputSize();  // the whole window, bars included
   Image img(size.x, size.y);
   if (!impl_->renderer) {
     SDL_Surface* s = SDL_GetWindowSurface(impl_->window);
