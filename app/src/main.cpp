@@ -31,6 +31,7 @@
 #include "pp/ui/ui_system.h"
 #include "pp/shell/shell_settings.h"
 #include "pp/shell/tap_target.h"
+#include "desktop.h"
 #include "input_script.h"
 #include "pp/storage/files.h"
 #include "pp/vision/movement/recorder.h"
@@ -112,6 +113,7 @@ std::optional<int> AddServices(Run& r) {
   auto& cameras = world.AddSystem<camera::CameraSystem>();
   if (!opt.cameraFile.empty()) cameras.UseVideoFile(opt.cameraFile);
   if (!opt.cameraImages.empty()) cameras.UseImageFolder(opt.cameraImages, opt.cameraImageSeconds);
+  app::ApplyDesktopChoices(world, opt);  // the chosen webcam, full screen or not
   if (!opt.cameraFile.empty() || !opt.cameraImages.empty()) {
     // A file named on the command line is checked now, not retried in silence like a webcam.
     camera::WebCamTexture probe(cameras, "", 1280, 720, 30);
@@ -159,9 +161,13 @@ void OpenPresenter(Run& r) {
     // A scripted run saves the frames its script asks for, unless --screenshot-every is given.
     if (opt.inputScript.empty() || opt.screenshotEvery > 0) w.screenshotDir = opt.screenshotDir;
     w.screenshotEvery = every;
+    w.fullscreen = app::StartFullscreen(*r.world);
+    w.appId = "org.pebblepals.PebblePals";
+    w.barColor = 0x2b1f63;  // deep ink around the letterboxed picture
     std::string error;
     if (auto created = SdlWindowPresenter::Create(w, &error)) {
       r.window = created.get();
+      app::ConnectWindow(*r.world, *r.window);
       r.presenter = std::move(created);
     } else {
       log::Warning("window: ", error, "; running headless");
@@ -280,7 +286,7 @@ void RunFrames(Run& r) {
     // stops after the usual 600 frames plus the recording's length.
     const int replayFrames = untilReplayEnds ? 600 + static_cast<int>(std::min(r.replay->recording().duration(), 86400.0) * 60) : 0;
     const int frames = opt.frames >= 0 ? opt.frames : (r.script ? 60 * 3600 : untilReplayEnds ? replayFrames : 600);
-    for (int i = 0; i < frames && !(opt.frames < 0 && ScriptDone(r)) && !ReplayDone(r); ++i) {
+    for (int i = 0; i < frames && !(opt.frames < 0 && ScriptDone(r)) && !ReplayDone(r) && !app::StopRequested(); ++i) {
       BeforeFrame(r);
       world.Frame(1.0 / 60.0);
       AfterFrame(r);
@@ -288,18 +294,27 @@ void RunFrames(Run& r) {
   } else {
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
+    auto due = last;  // frames are paced to a steady beat, not to "now + a period"
+    auto& cameras = camera::CameraSystem::Of(world);
     for (int i = 0; (opt.frames < 0 || i < opt.frames) && !(opt.frames < 0 && ScriptDone(r)); ++i) {
       const auto now = Clock::now();
       r.window->PollEvents(*r.input);
       const auto state = r.window->windowState();
       r.reminders->SetWindowState(state.minimized, state.focused);
+      // Minimised: the cameras close (so the models get no frames) and nothing is drawn; the
+      // world's clock goes on at a few frames a second.
+      const bool hidden = r.window->minimized();
+      cameras.SetSuspended(hidden);
       BeforeFrame(r);
       world.Frame(std::chrono::duration<double>(now - last).count());
       AfterFrame(r);
-      if (r.input->quitRequested()) break;
+      if (r.input->quitRequested() || app::StopRequested()) break;
       last = now;
-      const int fps = world.screen().targetFrameRate > 0 ? world.screen().targetFrameRate : 60;
-      std::this_thread::sleep_until(now + std::chrono::microseconds(1'000'000 / fps));
+      const int target = world.screen().targetFrameRate > 0 ? world.screen().targetFrameRate : 60;
+      const int fps = hidden ? 10 : std::min(target, r.window->refreshRate());
+      due += std::chrono::microseconds(1'000'000 / fps);
+      if (due < now) due = now;  // a slow frame does not make the next ones rush
+      std::this_thread::sleep_until(due);
     }
   }
 }
@@ -328,7 +343,7 @@ int RunGame(Run& r) {
     for (const auto& name : world.SceneNames()) std::printf("%s\n", name.c_str());
     return 0;
   }
-  const std::string first = r.opt.scene.empty() ? app::FirstScene() : r.opt.scene;
+  std::string first = r.opt.scene.empty() ? app::FirstScene() : r.opt.scene;
   if (!world.HasScene(first)) {
     std::fprintf(stderr, "pebble-pals: no scene named '%s' (see --list-scenes)\n", first.c_str());
     return 2;
@@ -337,6 +352,8 @@ int RunGame(Run& r) {
   AddReminders(r);
   if (auto code = LoadScript(r)) return *code;
 
+  if (const auto problem = app::CheckInstalledModels(world, first); !problem.empty()) first = problem;
+  app::InstallCameraLostNotice(world);
   world.LoadSceneNow(first);
   // The analytics singletons live for the whole run, whichever scene it starts in (each on its
   // own object: a duplicate singleton destroys its object).
@@ -349,6 +366,8 @@ int RunGame(Run& r) {
     std::fprintf(stderr, "pebble-pals: movement recording: %s\n", r.recorder->error().c_str());
     return 1;
   }
+  // A clean exit: the scene is torn down (its recorders save) before the preferences are.
+  world.LoadSceneNow("empty");
   if (!r.prefs->Save()) return 1;
   if (auto* headless = dynamic_cast<HeadlessPresenter*>(r.presenter.get()); headless && !headless->ok()) return 1;
   if (r.script && !r.script->failures().empty()) {
@@ -377,6 +396,8 @@ int main(int argc, char** argv) {
   }
   Run run;
   run.opt = *parsed.options;
+  if (run.opt.listCameras) return app::ListCameras(stdout);
+  app::InstallStopSignals();
   if (!run.opt.headless && !HasDisplay()) {
     log::Info("no display found: running headless");
     run.opt.headless = true;

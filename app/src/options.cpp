@@ -17,9 +17,9 @@ std::string VersionText() { return std::string("pebble-pals ") + PP_VERSION + "\
 
 std::string HelpText() {
   return "Usage: pebble-pals [OPTIONS]\n"
-         "       pebble-pals workouts list|export|series|add ...  (see 'pebble-pals workouts --help')\n"
-         "       pebble-pals reminders list|clear|fire ID  (see 'pebble-pals reminders --help')\n"
-         "       pebble-pals data delete [--yes] | export FOLDER  (see 'pebble-pals data --help')\n"
+         "  or:  pebble-pals workouts list|export|series|add ...  (see 'pebble-pals workouts --help')\n"
+         "  or:  pebble-pals reminders list|clear|fire ID  (see 'pebble-pals reminders --help')\n"
+         "  or:  pebble-pals data delete [--yes] | export FOLDER  (see 'pebble-pals data --help')\n"
          "\n"
          "Pebble Pals: physiotherapy exercise games for children, played in front of a webcam.\n"
          "\n"
@@ -38,6 +38,11 @@ std::string HelpText() {
          "  --input-script FILE    drive the run from FILE: taps, touches, keys, waits and\n"
          "                         screenshots (docs/input-script.md); without --frames the\n"
          "                         run ends with the script; exit code 3 when an action failed\n"
+         "  --windowed             start in a window (remembered for the next start)\n"
+         "  --fullscreen           start full screen (remembered; F11 switches at any time)\n"
+         "  --camera DEVICE        use the webcam DEVICE: its name or its device node (/dev/video2);\n"
+         "                         remembered as the camera chosen in the settings\n"
+         "  --list-cameras         print the webcams found (device node and name) and exit\n"
          "  --camera-file FILE     use a video file as the camera (looping at its own rate)\n"
          "  --camera-images DIR    use the PNG/JPEG/BMP images in DIR, in name order, as the camera\n"
          "  --camera-image-seconds S  with --camera-images: seconds each image is shown (default 1)\n"
@@ -74,6 +79,14 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
       o.headless = true;
     } else if (a == "--list-scenes") {
       o.listScenes = true;
+    } else if (a == "--list-cameras") {
+      o.listCameras = true;
+    } else if (a == "--windowed" || a == "--fullscreen") {
+      if (o.fullscreen && *o.fullscreen != (a == "--fullscreen")) return fail("--windowed and --fullscreen exclude each other");
+      o.fullscreen = a == "--fullscreen";
+    } else if (a == "--camera") {
+      if (!value(v) || v.empty()) return fail("--camera needs a camera name or device node");
+      o.camera = v;
     } else if (a == "--data-dir") {
       if (!value(v) || v.empty()) return fail("--data-dir needs a folder");
       o.dataDir = v;
@@ -125,6 +138,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
   if (o.movementLoop && o.movement.empty()) return fail("--movement-loop needs --movement");
   if (!o.movement.empty() && !o.recordMovement.empty() && o.movement == o.recordMovement)
     return fail("--record-movement must not overwrite the --movement file");
+  if (!o.camera.empty() && (!o.cameraFile.empty() || !o.cameraImages.empty()))
+    return fail("--camera names a webcam; it excludes --camera-file and --camera-images");
   return ParseResult{o, 0, {}};
 }
 

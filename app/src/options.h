@@ -27,6 +27,11 @@ struct Options {
   bool movementLoop = false;
   /// Movement recording written from what the pose drivers produce.
   std::filesystem::path recordMovement;
+  /// The webcam to use (its name or device path); remembered as the settings' choice.
+  std::string camera;
+  bool listCameras = false;
+  /// --fullscreen / --windowed; unset: the remembered setting (windowed at first).
+  std::optional<bool> fullscreen;
 };
 
 struct ParseResult {
