@@ -112,7 +112,8 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_GENERATOR DEB)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION games)
+# "games" would ask for /usr/games; the package also carries command-line tools for /usr/bin.
+set(CPACK_DEBIAN_PACKAGE_SECTION education)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
@@ -120,12 +121,29 @@ set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 # Run-time needs that no library link shows: the fonts of the game's text.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-quicksand, fonts-comfortaa, fonts-dejavu-core")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-core, fonts-noto-cjk, fonts-thai-tlwg")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "physiotherapy exercise games for children
- Pebble Pals turns a child's physiotherapy exercises into play. The webcam
- watches the child, and five mini-games turn neck, shoulder, spine, hip and
- knee movements into play. Every game is recorded as a workout, and progress
- graphs show parents and therapists how the exercises develop.
- .
- Between exercises the child looks after a virtual cat or dog. The pose and
- face models run on the computer itself and come with the package.")
+# The synopsis is CPACK_PACKAGE_DESCRIPTION_SUMMARY; CPack indents these lines and turns the
+# empty one into the paragraph mark.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Pebble Pals turns a child's physiotherapy exercises into play. The webcam
+watches the child, and five mini-games turn neck, shoulder, spine, hip and
+knee movements into play. Every game is recorded as a workout, and progress
+graphs show parents and therapists how the exercises develop.
+
+Between exercises the child looks after a virtual cat or dog. The pose and
+face models run on the computer itself and come with the package.")
 include(CPack)
+
+# --- tests of the install and the package ------------------------------------------------------
+if(PP_BUILD_TESTS)
+  add_executable(pp_install_tests packaging/tests/install_test.cpp)
+  pp_project_settings(pp_install_tests)
+  target_link_libraries(pp_install_tests PRIVATE pp_testsupport pp_image GTest::gtest GTest::gtest_main)
+  target_compile_definitions(pp_install_tests PRIVATE PP_BUILD_TREE="${PROJECT_BINARY_DIR}")
+  # The install needs every program and generated file; the tests share one install step and
+  # take turns with other installs of this build tree.
+  add_dependencies(pp_install_tests pebble-pals pebble-pals-vision pebble-pals-model pp_desktop_files)
+  gtest_discover_tests(pp_install_tests
+    DISCOVERY_MODE PRE_TEST
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    PROPERTIES TIMEOUT 600 RESOURCE_LOCK pp_install_tree
+               ENVIRONMENT "PP_SOURCE_DIR=${PROJECT_SOURCE_DIR};PP_BINARY_DIR=${PROJECT_BINARY_DIR}")
+endif()

@@ -112,8 +112,9 @@ ui::Text& AddText(Object& parent, const std::string& name, Vec2 anchor, Vec2 pos
 
 std::string CheckInstalledModels(World& world, const std::string& firstScene) {
   const fs::path installed = storage::InstalledDataFolder();
-  if (installed.empty()) return {};
   const fs::path folder = vision::FileUtil::StreamingAssetsFolder();
+  log::Info("assets: ", storage::AssetsFolder().string(), "; models: ", folder.string());
+  if (installed.empty()) return {};
   const auto problems = CheckModelFolder(folder);
   if (problems.empty()) return {};
   std::string list;

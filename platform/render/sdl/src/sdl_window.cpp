@@ -219,6 +219,8 @@ void SdlWindowPresenter::Prepare(Screen& screen) {
 Vec2i SdlWindowPresenter::outputSize() const { return impl_->OutputSize(); }
 SdlWindowPresenter::Viewport SdlWindowPresenter::viewport() const { return impl_->ViewportOf(impl_->OutputSize()); }
 
+void SdlWindowPresenter::SetWindowSize(int width, int height) { SDL_SetWindowSize(impl_->window, width, height); }
+
 void SdlWindowPresenter::SetFullscreen(bool on) {
   if (on == fullscreen()) return;
   if (SDL_SetWindowFullscreen(impl_->window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)

@@ -57,6 +57,8 @@ class SdlWindowPresenter : public Presenter {
   };
   Viewport viewport() const;
 
+  /// Resizes the window (in window points), as a person dragging its edge would.
+  void SetWindowSize(int width, int height);
   void SetFullscreen(bool on);
   bool fullscreen() const;
   /// Called when F11 switched full screen (with the new state), so that it can be remembered.
