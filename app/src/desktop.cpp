@@ -32,8 +32,9 @@ int ListCameras(std::FILE* out) {
   return 0;
 }
 
-void ApplyCameraChoice(World& world, const Options& options) {
+void ApplyDesktopChoices(World& world, const Options& options) {
   auto& settings = DesktopSettings::Of(world);
+  if (options.fullscreen) world.preferences().SetInt(DesktopSettings::kFullscreenKey, *options.fullscreen ? 1 : 0);
   if (!options.camera.empty()) settings.ChooseCamera(options.camera);
   const std::string chosen = settings.chosenCamera();
   if (chosen.empty()) return;
@@ -43,11 +44,7 @@ void ApplyCameraChoice(World& world, const Options& options) {
     log::Warning("camera '", chosen, "' is not plugged in; it is used once it appears (--list-cameras lists them)");
 }
 
-bool StartFullscreen(World& world, const Options& options) {
-  auto& settings = DesktopSettings::Of(world);
-  if (options.fullscreen) world.preferences().SetInt(DesktopSettings::kFullscreenKey, *options.fullscreen ? 1 : 0);
-  return settings.fullscreen();
-}
+bool StartFullscreen(World& world) { return DesktopSettings::Of(world).fullscreen(); }
 
 void ConnectWindow(World& world, SdlWindowPresenter& window) {
   auto& settings = DesktopSettings::Of(world);

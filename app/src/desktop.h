@@ -23,14 +23,13 @@ namespace pp::app {
 /// --list-cameras: one "DEVICE<TAB>NAME" line per webcam; exit code 0 (also with none).
 int ListCameras(std::FILE* out);
 
-/// Gives the camera system the camera to open: --camera (remembered from now on), else the
-/// one chosen before in the settings. A camera named but not plugged in is warned about and
-/// opened once it appears.
-void ApplyCameraChoice(World& world, const Options& options);
+/// Remembers --fullscreen / --windowed, and gives the camera system the camera to open:
+/// --camera (remembered from now on), else the one chosen before in the settings. A camera
+/// named but not plugged in is warned about and opened once it appears.
+void ApplyDesktopChoices(World& world, const Options& options);
 
-/// Whether the window starts full screen: --fullscreen / --windowed (remembered), else the
-/// remembered setting.
-bool StartFullscreen(World& world, const Options& options);
+/// Whether the window starts full screen (the remembered setting; windowed at first).
+bool StartFullscreen(World& world);
 /// Connects the window to the settings (full-screen toggle and F11, both remembered) and gives
 /// it the game's icon.
 void ConnectWindow(World& world, SdlWindowPresenter& window);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -39,6 +40,40 @@ TEST(Options, ParsesAndRejects) {
     EXPECT_FALSE(b.options);
     EXPECT_EQ(b.exitCode, 2);
   }
+}
+
+TEST(Options, WindowAndCameraChoices) {
+  auto r = ParseOptions({"--fullscreen", "--camera", "/dev/video2"});
+  ASSERT_TRUE(r.options);
+  EXPECT_EQ(r.options->fullscreen, std::optional<bool>(true));
+  EXPECT_EQ(r.options->camera, "/dev/video2");
+  r = ParseOptions({"--windowed", "--list-cameras"});
+  ASSERT_TRUE(r.options);
+  EXPECT_EQ(r.options->fullscreen, std::optional<bool>(false));
+  EXPECT_TRUE(r.options->listCameras);
+  EXPECT_FALSE(ParseOptions({}).options->fullscreen) << "unset: the remembered setting";
+  for (auto bad : std::vector<std::vector<std::string>>{
+           {"--windowed", "--fullscreen"}, {"--camera"}, {"--camera", "x", "--camera-file", "a.mp4"}}) {
+    auto b = ParseOptions(bad);
+    EXPECT_FALSE(b.options) << bad[0];
+    EXPECT_EQ(b.exitCode, 2);
+  }
+}
+
+TEST(App, CameraAndFullScreenChoicesAreRememberedForTheNextStart) {
+  const fs::path data = testsupport::MakeTempFolder("app-desktop");
+  auto list = RunApp("--list-cameras");
+  EXPECT_EQ(list.exitCode, 0) << list.out;
+  auto run = RunApp("--headless --frames 2 --fullscreen --camera 'USB Camera' --data-dir " + data.string());
+  ASSERT_EQ(run.exitCode, 0) << run.out;
+  EXPECT_NE(run.out.find("camera 'USB Camera' is not plugged in"), std::string::npos) << run.out;
+  auto prefs = testsupport::RunCommand("cat " + (data / "preferences.json").string());
+  EXPECT_NE(prefs.out.find("\"Fullscreen\""), std::string::npos) << prefs.out;
+  EXPECT_NE(prefs.out.find("USB Camera"), std::string::npos) << prefs.out;
+  run = RunApp("--headless --frames 2 --windowed --data-dir " + data.string());
+  ASSERT_EQ(run.exitCode, 0) << run.out;
+  EXPECT_NE(run.out.find("camera 'USB Camera' is not plugged in"), std::string::npos) << "remembered: " << run.out;
+  fs::remove_all(data);
 }
 
 TEST(App, HelpVersionAndAHeadlessRun) {

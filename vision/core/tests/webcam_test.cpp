@@ -167,5 +167,81 @@ TEST_F(WebCamFixture, PermissionCheckAfterOneSecond) {
   fs::remove_all(dir);
 }
 
+// A camera that goes away mid-game: a video-file camera whose file is removed ends at the end
+// of its run (as an unplugged webcam stops), the camera system reports it lost, and putting
+// the file back makes it play again without restarting anything.
+TEST_F(WebCamFixture, AnUnpluggedCameraIsLostAndPlaysAgainWhenItIsBack) {
+  PP_REQUIRE_SHARED_FILE(video, "media/tfjs_pose_squats.mp4");  // 13 s at 5 fps
+  const fs::path dir = testsupport::MakeTempFolder("unplug");
+  const fs::path file = dir / "camera.mp4";
+  fs::copy_file(video, file);
+  cams.UseVideoFile(file);
+  Make();
+  Seconds(1.0);
+  ASSERT_EQ(input->cameraName, "camera.mp4");
+  EXPECT_FALSE(cams.cameraLost());
+
+  fs::rename(file, dir / "unplugged.mp4");
+  Seconds(13.0);  // the open file plays to its end, then the camera is gone
+  EXPECT_TRUE(cams.cameraLost());
+  EXPECT_EQ(cams.lostCameraName(), "camera.mp4");
+  EXPECT_TRUE(input->cameraName.empty());
+  const int before = updates;
+  Seconds(2.0);
+  EXPECT_EQ(updates, before) << "no frames while unplugged";
+  EXPECT_TRUE(cams.cameraLost());
+
+  fs::rename(dir / "unplugged.mp4", file);  // plugged back in
+  Seconds(1.0);
+  EXPECT_FALSE(cams.cameraLost());
+  EXPECT_EQ(input->cameraName, "camera.mp4");
+  EXPECT_GT(updates, before);
+  fs::remove_all(dir);
+}
+
+// The settings' camera choice: the preferred camera (by name or device path) is opened, a
+// change while playing switches cameras, and a preferred camera that is not plugged in falls
+// back to the first one. Suspending (a minimised window) stops frames and resuming brings them.
+TEST_F(WebCamFixture, PreferredCameraIsOpenedAndAChangeSwitchesWhilePlaying) {
+  const fs::path dir = testsupport::MakeTempFolder("prefer");
+  std::vector<CameraDevice> list;
+  for (int i = 0; i < 2; ++i) {
+    const fs::path sub = dir / ("cam" + std::to_string(i));
+    fs::create_directories(sub);
+    ASSERT_TRUE(SavePng(Image(4, 4, {static_cast<uint8_t>(100 + i * 100), 0, 0, 255}), sub / "a.png"));
+    CameraDevice d = Cam("cam" + std::to_string(i), true, CameraKind::WideAngle);
+    d.source = CameraSourceType::ImageFolder;
+    d.path = sub;
+    list.push_back(d);
+  }
+  cams.UseList(list);
+  cams.SetPreferredCamera((dir / "cam1").string());  // by path
+  Make();
+  Seconds(0.2);
+  EXPECT_EQ(input->cameraName, "cam1");
+  EXPECT_EQ(last->image().at(last->width() / 2, last->height() / 2).r, 200);
+
+  cams.SetPreferredCamera("cam0");  // by name, while playing
+  Seconds(0.2);
+  EXPECT_EQ(input->cameraName, "cam0");
+  EXPECT_EQ(last->image().at(last->width() / 2, last->height() / 2).r, 100);
+
+  cams.SetPreferredCamera("not plugged in");
+  Seconds(0.2);
+  EXPECT_EQ(input->cameraName, "cam0") << "keeps the running camera";
+  EXPECT_EQ(cams.ChosenCamera()->name, "cam0");
+
+  cams.SetSuspended(true);
+  const int before = updates;
+  Seconds(0.5);
+  EXPECT_EQ(updates, before);
+  EXPECT_TRUE(input->webCamTexture->isPlaying());
+  cams.SetSuspended(false);
+  Seconds(0.2);
+  EXPECT_GT(updates, before);
+  EXPECT_FALSE(cams.cameraLost());
+  fs::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace pp::vision
