@@ -12,7 +12,7 @@ TEST(ModelTool, CommandLineErrorsNameTheirCause) {
   const std::string tool = PP_MODEL_TOOL;
   const auto help = testsupport::RunCommand(tool + " --help 2>&1");
   EXPECT_EQ(help.exitCode, 0);
-  EXPECT_NE(help.out.find("usage: pebble-pals-model"), std::string::npos) << help.out;
+  EXPECT_NE(help.out.find("Usage: pebble-pals-model"), std::string::npos) << help.out;  // help2man reads "Usage:"
   const std::pair<const char*, const char*> bad[] = {
       {"bench m.tflite --threads 100000", "--threads needs a number from 1 to 64"},
       {"bench m.tflite --threads 0", "--threads needs a number from 1 to 64"},
