@@ -14,6 +14,11 @@
 #include <chrono>
 #include <random>
 
+// From bin/ to share/ under the install prefix (the build defines it from GNUInstallDirs).
+#ifndef PP_BIN_TO_DATADIR
+#define PP_BIN_TO_DATADIR "../share"
+#endif
+
 namespace pp::storage {
 namespace fs = std::filesystem;
 
