@@ -11,6 +11,7 @@
 #include "pp/core/world.h"
 #include "pp/games/common/user_actions.h"
 #include "pp/navigation/ui_manager_mini_game.h"
+#include "pp/pet/reward_save_manager.h"
 #include "pp/render/camera.h"
 #include "pp/render/renderer.h"
 #include "pp/tween/tween.h"
@@ -530,11 +531,10 @@ void BBunny_ScoreManager::FinishGame() {
     }
     return;
   }
-  // The reward earned today: 1 under the catalog's key.
-  if (!rewardSaveKey.empty()) {
-    world().preferences().SetInt(rewardSaveKey, 1);
-    world().preferences().Save();
-  }
+  // The reward earned today, through the reward store: a daily reset that fell due since the
+  // room last ran is applied first (so the room does not wipe this reward), and the first item
+  // of the day is remembered.
+  if (!rewardSaveKey.empty()) RewardSaveManager::EarnedReward(world(), rewardSaveKey);
   if (showScores) showScores(score_, highScore_, newHigh_);
   if (Object* p = gameOverPanel.get()) p->SetActive(true);
   for (auto& o : disableOnFinish)
