@@ -112,11 +112,9 @@ PetKind ChosenPet(const World& w) {
   return const_cast<World&>(w).preferences().GetInt(pref_keys::kCurrentCharacter, 0) == 1 ? PetKind::Dog : PetKind::Cat;
 }
 
-Object& BuildPet(World& w, PetKind kind, Vec3 position, const PetRoomLayout& layout) {
+PetRig BuildPetRig(World& w, PetKind kind, Object& pet, std::shared_ptr<const anim::AnimatorController> controller) {
   const bool dog = kind == PetKind::Dog;
   const std::string p = dog ? "dog" : "cat";
-  Object& pet = w.CreateObject(dog ? "Dog" : "Cat");
-  pet.transform().SetPosition(position);
 
   // Joints in artboard pixels (512 x 512, y down).
   const Vec2 centre{256, 256}, ground{256, 476}, body{256, 470}, head{256, 338};
@@ -144,6 +142,34 @@ Object& BuildPet(World& w, PetKind kind, Vec3 position, const PetRoomLayout& lay
   auto& eyes = Part(w, "Eyes", "pet/" + p + "_eyes_open.svg", headBone, head, head, 17);
   auto& mouth = Part(w, "Mouth", "pet/" + p + "_mouth_smile.svg", headBone, head, head, 17);
 
+  // Animation: the given controller, this pet's bone clips.
+  auto& animator = pet.AddComponent<anim::Animator>();
+  animator.controller = controller ? std::move(controller) : PetAnimatorController();
+  auto& player = pet.AddComponent<anim::BoneClipPlayer>();
+  player.animator.Reset(&animator);
+  player.clips = PetBoneClips(kind);
+  player.AddBone("Rig", rig.transform());
+  player.AddBone("Body", bodyBone.transform());
+  player.AddBone("Head", headBone.transform());
+  player.AddBone("Tail", tailPart.transform());
+  player.AddBone("PawLeft", pawL.transform());
+  player.AddBone("PawRight", pawR.transform());
+  player.AddBone("EarLeft", earLeft.transform());
+  player.AddBone("EarRight", earRight.transform());
+  player.AddSlot("Eyes", "open");
+  player.AddSlot("Mouth", "smile");
+  BindFace(player, eyes, mouth, p);
+  return PetRig{&rig, &bodyBone, &headBone, &animator};
+}
+
+Object& BuildPet(World& w, PetKind kind, Vec3 position, const PetRoomLayout& layout) {
+  Object& pet = w.CreateObject(kind == PetKind::Dog ? "Dog" : "Cat");
+  pet.transform().SetPosition(position);
+  const PetRig parts = BuildPetRig(w, kind, pet);
+  Object& bodyBone = *parts.body;
+  Object& headBone = *parts.head;
+  const Vec2 body{256, 470}, head{256, 338};
+
   // Dirt: three spots on the body, three on the head, hidden (clean colour) until dirty.
   auto& cleanable = pet.AddComponent<Cleanable>();
   const Vec2 bodySpots[] = {{205, 380}, {306, 398}, {250, 446}};
@@ -159,24 +185,7 @@ Object& BuildPet(World& w, PetKind kind, Vec3 position, const PetRoomLayout& lay
     d.color = Color(1, 1, 1, 0);
     cleanable.dirtSprites.emplace_back(&d);
   }
-
-  // Animation: the shared controller, this pet's bone clips.
-  auto& animator = pet.AddComponent<anim::Animator>();
-  animator.controller = PetAnimatorController();
-  auto& player = pet.AddComponent<anim::BoneClipPlayer>();
-  player.animator.Reset(&animator);
-  player.clips = PetBoneClips(kind);
-  player.AddBone("Rig", rig.transform());
-  player.AddBone("Body", bodyBone.transform());
-  player.AddBone("Head", headBone.transform());
-  player.AddBone("Tail", tailPart.transform());
-  player.AddBone("PawLeft", pawL.transform());
-  player.AddBone("PawRight", pawR.transform());
-  player.AddBone("EarLeft", earLeft.transform());
-  player.AddBone("EarRight", earRight.transform());
-  player.AddSlot("Eyes", "open");
-  player.AddSlot("Mouth", "smile");
-  BindFace(player, eyes, mouth, p);
+  auto& animator = *parts.animator;
   auto& animation = pet.AddComponent<PetAnimationManager>();
   animation.animator.Reset(&animator);
 

@@ -169,6 +169,7 @@ PetPacks MakePacks(PetKind kind) {
   p.poopCleanup = Pack("poop_cleanup", {audio::sounds::Pop(), Sparkle()}, true, puff);
   p.continuousPatting = Pack("continuous_patting", {Purr()}, false);
   p.stroke = Pack("stroke", {Stroke(0), Stroke(1)}, false);
+  p.celebration = Pack("celebration", {kind == PetKind::Dog ? Woof() : Meow(), Sparkle()}, false);
   p.scrub = {Pack("scrub_a", {Scrub(0), Scrub(1)}, false), Pack("scrub_b", {Scrub(2)}, false)};
   return p;
 }

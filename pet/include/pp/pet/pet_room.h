@@ -21,6 +21,19 @@ struct PetRoomLayout {
   float roamLimitRight = 1.8f;
 };
 
+/// The drawn and animated part of a pet, under its root object.
+struct PetRig {
+  Object* rig = nullptr;   // "Rig": the whole pet's bone, its feet at the root's origin - 2.1 units
+  Object* body = nullptr;  // "Body"
+  Object* head = nullptr;  // "Head"
+  anim::Animator* animator = nullptr;  // on the root
+};
+
+/// The pet's parts ("Shadow", "Rig" > "Body" > "Tail", paws, "Head" > ears, "Eyes", "Mouth"),
+/// drawn on the 4.2-unit artboard centred on `root`, with the animator (the given controller,
+/// or the shared pet controller) and the bone clips that move them.
+PetRig BuildPetRig(World& w, PetKind kind, Object& root, std::shared_ptr<const anim::AnimatorController> controller = nullptr);
+
 /// Builds the pet of `kind` (a tree of rig parts with every pet behaviour) at `position`.
 /// Objects: the pet ("Cat" or "Dog") with "Rig" > "Body" > ..., "ThoughtBubble" > "WantedItem",
 /// "Mouth", "HeadFX", "ToyFX", "PatArea", "Reach".

@@ -22,7 +22,8 @@ audio::ClipPtr Sparkle();    // happy twinkle (affection, clean-up)
 /// The packs of one pet. Particle templates use the room's palette.
 struct PetPacks {
   FXPackPtr welcome, eat, affection, playItemEating, playItem, pattingStart, balloonHit, balloonPlay, drink, drinkParticles,
-      waterSplash, poopCleanup, continuousPatting, stroke;
+      waterSplash, poopCleanup, continuousPatting, stroke,
+      celebration;  // the game-over pet's joy: its voice and a twinkle (sound only)
   std::vector<FXPackPtr> scrub;
 };
 const PetPacks& Packs(PetKind kind);
