@@ -20,6 +20,7 @@ std::vector<std::pair<const char*, const char*>> Texts(const GameInfo& g) {
           {"exerciseText", g.exerciseText},
           {"uploadKey", g.uploadKey},
           {"rewardSaveKey", g.rewardSaveKey},
+          {"highScoreKey", g.highScoreKey},
           {"titleTerm", g.titleTerm},
           {"exerciseTerm", g.exerciseTerm},
           {"icon", g.icon},

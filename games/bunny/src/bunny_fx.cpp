@@ -6,9 +6,7 @@
 #include "pp/core/object.h"
 #include "pp/core/world.h"
 #include "pp/games/bunny/bunny_game.h"
-#include "pp/games/common/user_actions.h"
 #include "pp/render/particles.h"
-#include "pp/workouts/game_flow_actions.h"
 
 namespace pp::games::bunny {
 
@@ -89,20 +87,6 @@ void BBunny_FxSpawner::OnEnable() {
       [this, at] { QVR_FXActions::TriggerFXPackAtPosition(packs.cosmetic, at(consumableFxTransform, {0, 1.4f, 0})); }));
   WhileEnabled(BBunny_FxActions::onSparkleFxRequested.Subscribe(
       [this, at] { QVR_FXActions::TriggerFXPackAtPosition(packs.sparkle, at(consumableFxTransform, {0, 1.2f, 0})); }));
-}
-
-void TopReachFx::OnEnable() {
-  WhileEnabled(common::UserActions::leftPFX.Subscribe([this] { QVR_FXActions::TriggerFXPackAtPosition(pack, left); }));
-  WhileEnabled(common::UserActions::rightPFX.Subscribe([this] { QVR_FXActions::TriggerFXPackAtPosition(pack, right); }));
-}
-
-void HighScoreManager::OnEnable() {
-  WhileEnabled(GameFlowActions::OnHighscoreUpdated.Subscribe([this] { achievedHighscore = true; }));
-}
-
-void HighScoreManager::DeleteHS(Preferences& p) {
-  for (const char* key : {"KiwiHighScore", "TomatoHighScore", "GrapesHighScore", "ToucanHighScore", "BunnyHighScore"})
-    p.DeleteKey(key);
 }
 
 }  // namespace pp::games::bunny

@@ -9,6 +9,8 @@
 #include "pp/core/preferences.h"
 #include "pp/core/random.h"
 #include "pp/core/world.h"
+#include "pp/games/common/game_over_panel.h"
+#include "pp/games/common/game_pause.h"
 #include "pp/games/common/user_actions.h"
 #include "pp/navigation/ui_manager_mini_game.h"
 #include "pp/pet/reward_save_manager.h"
@@ -501,7 +503,7 @@ void BBunnyCosmeticsManager::Collect(BBunny_Platform& platform) {
 
 // --- score -----------------------------------------------------------------------------------
 
-void BBunny_ScoreManager::OnStart() { highScore_ = world().preferences().GetInt(kHighScoreKey, 0); }
+void BBunny_ScoreManager::OnStart() { highScore_.Load(world().preferences()); }
 
 void BBunny_ScoreManager::OnEnable() {
   WhileEnabled(GameFlowActions::OnScoreUpdated.Subscribe([this] { IncreaseScore(); }));
@@ -509,19 +511,14 @@ void BBunny_ScoreManager::OnEnable() {
 
 void BBunny_ScoreManager::IncreaseScore() {
   ++score_;
-  if (score_ > highScore_) {
-    highScore_ = score_;
-    newHigh_ = true;
-    world().preferences().SetInt(kHighScoreKey, highScore_);
-    world().preferences().Save();
-    GameFlowActions::TriggerHighscoreUpdated();
-  }
-  if (showScores) showScores(score_, highScore_, newHigh_);
+  highScore_.Offer(world().preferences(), score_);  // a new best is written at once
+  if (auto* u = ui.get()) u->scoreText.Set(std::to_string(score_));
 }
 
 void BBunny_ScoreManager::FinishGame() {
   if (finished_) return;
   finished_ = true;
+  if (auto* pause = common::GamePause::instance()) pause->ReleaseAll();
   GameFlowActions::TriggerGameFinish();
   WorkoutActions::EndGame();
   if (score_ <= 0) {
@@ -535,8 +532,7 @@ void BBunny_ScoreManager::FinishGame() {
   // room last ran is applied first (so the room does not wipe this reward), and the first item
   // of the day is remembered.
   if (!rewardSaveKey.empty()) RewardSaveManager::EarnedReward(world(), rewardSaveKey);
-  if (showScores) showScores(score_, highScore_, newHigh_);
-  if (Object* p = gameOverPanel.get()) p->SetActive(true);
+  if (auto* p = gameOverPanel.get()) p->Show(score_, highScore_.best());
   for (auto& o : disableOnFinish)
     if (Object* p = o.get()) p->SetActive(false);
 }

@@ -11,6 +11,11 @@
 #include "pp/games/bunny/bunny_fx.h"
 #include "pp/games/bunny/bunny_game.h"
 #include "pp/games/common/bb_leg_lift_controller.h"
+#include "pp/games/common/game_over_panel.h"
+#include "pp/games/common/game_pause.h"
+#include "pp/games/common/high_score.h"
+#include "pp/games/common/score_box_behaviour.h"
+#include "pp/games/common/top_reach_fx.h"
 #include "pp/games/common/leg_calibration_screen.h"
 #include "pp/games/common/user_actions.h"
 #include "pp/input/input.h"
@@ -60,13 +65,6 @@ ui::Image& AddImage(Object& o, const std::string& asset, ui::ImageType type = ui
   image.type = type;
   image.raycastTarget = false;
   return image;
-}
-
-ui::Text& AddText(Object& parent, const char* name, std::string text, Vec2 pos, Vec2 size, float fontSize) {
-  auto& rect = ui::CreateRect(parent, name, {0.5f, 0.5f}, pos, size);
-  auto& t = rect.object().AddComponent<ui::Text>(std::move(text), fontSize);
-  t.color = kInk;
-  return t;
 }
 
 ui::Button& RoundButton(Object& canvas, const char* name, Vec2 anchor, Vec2 pos, const char* face, const char* icon) {
@@ -122,7 +120,8 @@ class BunnyPlay final : public Behaviour {
  public:
   Ref<common::LegCalibrationScreen> screen;
   Ref<common::BBLegLiftController> lift;
-  Ref<Object> cameraView, cameraFrame, homeButton, finishButton, legSliders;
+  Ref<Object> cameraView, cameraFrame, homeButton, finishButton, legSliders, pauseButton;
+  Ref<common::TrackingLostPause> trackingLost;
   Ref<vision::MoveNetSinglePoseSample> driver;
   ui::Image* leftFill = nullptr;
   ui::Image* rightFill = nullptr;
@@ -130,14 +129,13 @@ class BunnyPlay final : public Behaviour {
 
   void OnEnable() override {
     if (auto* s = screen.get()) WhileEnabled(s->onFinished.Subscribe([this] { StartPlay(); }));
-    WhileEnabled(common::UserActions::onLeftReachedTop.Subscribe([this] {
-      if (playing) BBunny_PlayerActions::PlayerInputJump(BBunny_Direction::Left);
-    }));
-    WhileEnabled(common::UserActions::onRightReachedTop.Subscribe([this] {
-      if (playing) BBunny_PlayerActions::PlayerInputJump(BBunny_Direction::Right);
-    }));
+    WhileEnabled(common::UserActions::onLeftReachedTop.Subscribe([this] { Raise(BBunny_Direction::Left); }));
+    WhileEnabled(common::UserActions::onRightReachedTop.Subscribe([this] { Raise(BBunny_Direction::Right); }));
     WhileEnabled(BBunny_PlayerActions::onPlayerLandOnPlatform.Subscribe([](BBunny_Platform* p) { Land(p); }));
-    WhileEnabled(GameFlowActions::OnGameFinish.Subscribe([this] { playing = false; }));
+    WhileEnabled(GameFlowActions::OnGameFinish.Subscribe([this] {
+      playing = false;
+      if (auto* t = trackingLost.get()) t->SetEnabled(false);
+    }));
   }
 
   void OnUpdate() override {
@@ -148,6 +146,11 @@ class BunnyPlay final : public Behaviour {
   }
 
  private:
+  /// A raise jumps only in play and while the game runs (not paused or frozen).
+  void Raise(BBunny_Direction d) {
+    const auto* pause = common::GamePause::instance();
+    if (playing && !(pause && pause->paused())) BBunny_PlayerActions::PlayerInputJump(d);
+  }
   void StartPlay() {
     if (playing) return;
     playing = true;
@@ -162,6 +165,8 @@ class BunnyPlay final : public Behaviour {
     if (Object* h = homeButton.get()) h->SetActive(false);
     if (Object* f = finishButton.get()) f->SetActive(true);
     if (Object* s = legSliders.get()) s->SetActive(true);
+    if (Object* b = pauseButton.get()) b->SetActive(true);
+    if (auto* t = trackingLost.get()) t->SetEnabled(true);
     if (auto* l = lift.get()) l->SetEnabled(true);
     WorkoutActions::StartGame();
   }
@@ -178,26 +183,6 @@ class BunnyPlay final : public Behaviour {
       p->item = PlatformItem::None;
       BBunny_FxActions::SparkleFXRequested();
       BBunny_Actions::onBalloonCollected.Trigger();
-    }
-  }
-};
-
-/// Escape (the system back action): leaves the calibration for the room, finishes a game in
-/// play (as the finish button does), and closes the game-over panel to the room.
-class BunnyBackKey final : public Behaviour {
- public:
-  Ref<BBunny_ScoreManager> score;
-  Ref<UIManagerMiniGame> ui;
-  Ref<BunnyPlay> play;
-  void OnUpdate() override {
-    const InputSystem* input = world().GetSystem<InputSystem>();
-    if (!input || !input->GetKeyDown(Key::Escape)) return;
-    BBunny_ScoreManager* s = score.get();
-    const BunnyPlay* p = play.get();
-    if (s && p && p->playing && !s->finished()) {
-      s->FinishGame();
-    } else if (auto* u = ui.get()) {
-      u->GoBackToMetaScene();
     }
   }
 };
@@ -335,47 +320,20 @@ void BuildBunnyScene(World& w) {
   auto& score = scoreObj.AddComponent<BBunny_ScoreManager>();
   score.ui.Reset(&ui);
   score.rewardSaveKey = row.rewardSaveKey;
-  auto& over = ui::CreateCanvas(w, "GameOverCanvas", LegCalibrationLayout::kReference);
-  over.sortingOrder = 10;
-  auto& dim = ui::CreateStretched(over.object(), "Dim");
-  dim.object().AddComponent<ui::Image>(Square()).color = Color(0.24f, 0.17f, 0.55f, 0.35f);
-  auto& panel = ui::CreateRect(over.object(), "GameOverPanel", {0.5f, 0.5f}, {0, 60}, {880, 1180});
-  AddImage(panel.object(), "ui/panel.svg", ui::ImageType::Sliced);
-  auto& header = ui::CreateRect(panel.object(), "Header", {0.5f, 1.0f}, {0, -20}, {700, 170});
-  AddImage(header.object(), "ui/panel_header.svg", ui::ImageType::Sliced);
-  AddText(header.object(), "Title", Translate(w, "Great job!"), {0, 6}, {640, 150}, 64);
-  const bool dog = w.preferences().GetInt("CurrentCharacter", 0) == 1;
-  auto& pet = ui::CreateRect(panel.object(), "Pet", {0.5f, 0.5f}, {-170, 150}, {400, 400});
-  AddImage(pet.object(), dog ? "characters/dog_happy.svg" : "characters/cat_happy.svg");
-  auto& reward = ui::CreateRect(panel.object(), "Reward", {0.5f, 0.5f}, {210, 170}, {240, 300});
-  AddImage(reward.object(), Art("balloon.svg")).color = Color::Hex(0xff7aa2);
-  auto& star = ui::CreateRect(panel.object(), "ScoreStar", {0.5f, 0.5f}, {-200, -170}, {110, 110});
-  AddImage(star.object(), "icons/star.svg");
-  auto& finalScore = AddText(panel.object(), "FinalScore", "0", {-40, -170}, {220, 120}, 80);
-  auto& trophy = ui::CreateRect(panel.object(), "Trophy", {0.5f, 0.5f}, {130, -170}, {100, 100});
-  AddImage(trophy.object(), "icons/trophy.svg");
-  auto& best = AddText(panel.object(), "HighScore", "0", {260, -170}, {200, 100}, 60);
-  auto& newBest = AddText(panel.object(), "NewHighScore", Translate(w, "New high score!"), {0, -262}, {760, 80}, 44);
-  newBest.color = Color::Hex(0xff9f43);
-  newBest.object().SetActive(false);
-  auto& ok = ui::CreateRect(panel.object(), "OkButton", {0.5f, 0.0f}, {0, 100}, {420, 150});
-  auto& okFace = AddImage(ok.object(), "ui/button_green.svg", ui::ImageType::Sliced);
-  okFace.raycastTarget = true;
-  auto& okText = AddText(ok.object(), "Label", Translate(w, "OK"), {0, 6}, {380, 120}, 52);
-  okText.color = Color::White();
-  auto& okButton = ok.object().AddComponent<ui::Button>();
-  okButton.targetGraphic.Reset(&okFace);
-  over.object().SetActive(false);
-  score.gameOverPanel.Reset(&over.object());
+  common::GameOverPanelOptions overOptions;
+  overOptions.rewardSprite = Art("balloon.svg");
+  overOptions.rewardColor = Color::Hex(0xff7aa2);
+  auto& over = common::BuildGameOverPanel(w, overOptions);
+  score.gameOverPanel.Reset(&over);
   score.disableOnFinish = {Ref<Object>(&hud.object())};
-  Ref<ui::Text> scoreRef(&finalScore), bestRef(&best), newRef(&newBest);
   Ref<UIManagerMiniGame> uiRef(&ui);
-  score.showScores = [uiRef, scoreRef, bestRef, newRef](int s, int h, bool isNew) {
-    if (auto* u = uiRef.get()) u->scoreText.Set(std::to_string(s));
-    if (auto* t = scoreRef.get()) t->text = std::to_string(s);
-    if (auto* t = bestRef.get()) t->text = std::to_string(h);
-    if (auto* t = newRef.get()) t->object().SetActive(isNew);
-  };
+
+  // Pausing: the pause button beside the finish button; lost tracking freezes the play.
+  auto& pause = common::BuildPausePanel(w, hud.object(), {0.0f, 1.0f}, {266, -128}, LegCalibrationLayout::kReference);
+  pause.pauseButton->object().SetActive(false);
+  auto& lost = w.CreateObject("TrackingLostPause").AddComponent<common::TrackingLostPause>();
+  lost.ui.Reset(&ui);
+  lost.SetEnabled(false);
 
   // Effects: the shared effects manager (kept across scenes), the game's packs.
   if (!QVR_FXManager::instance()) w.Instantiate(MakeFXManagerTemplate());
@@ -386,11 +344,11 @@ void BuildBunnyScene(World& w) {
   fx.landFxTransform.Reset(&bunny);
   fx.jumpFxTransform.Reset(&bunny);
   fx.consumableFxTransform.Reset(&bunny);
-  auto& top = fxObj.AddComponent<TopReachFx>();
+  auto& top = fxObj.AddComponent<common::TopReachFx>();
   top.pack = packs.topReached;
   top.left = {-1.56f, -4.45f, 0};
   top.right = {1.56f, -4.45f, 0};
-  fxObj.AddComponent<HighScoreManager>();
+  fxObj.AddComponent<common::HighScoreManager>();
 
   // The game manager and the scene glue.
   auto& managerObj = w.CreateObject("GameManager");
@@ -399,6 +357,10 @@ void BuildBunnyScene(World& w) {
   manager.gameCamera.Reset(&gameCam);
   manager.winScene.Reset(&win);
   manager.scoreBox.Reset(w.Find("Score"));
+  if (Object* box = w.Find("Score")) {
+    // The pill pops and sparkles on every point; the landing already makes the sound.
+    common::MakeScoreBoxFx(*box, 0, 900).fxPack = nullptr;
+  }
   manager.legSliders.Reset(&sliders.object());
   manager.finishButton.Reset(&finish.object());
   manager.toggleFade = [uiRef] {
@@ -419,18 +381,32 @@ void BuildBunnyScene(World& w) {
   play.leftFill = leftFill;
   play.rightFill = rightFill;
 
+  play.pauseButton.Reset(&pause.pauseButton->object());
+  play.trackingLost.Reset(&lost);
+
   Ref<BBunny_ScoreManager> scoreMgr(&score);
-  auto& back = managerObj.AddComponent<BunnyBackKey>();
-  back.score.Reset(&score);
-  back.ui.Reset(&ui);
-  back.play.Reset(&play);
+  Ref<BunnyPlay> playRef(&play);
+  auto& back = managerObj.AddComponent<common::GameBackKey>();
+  back.pause.Reset(&pause);
+  back.onBack = [scoreMgr, playRef, uiRef] {
+    BBunny_ScoreManager* s = scoreMgr.get();
+    const BunnyPlay* p = playRef.get();
+    if (s && p && p->playing && !s->finished()) {
+      s->FinishGame();  // the finish button
+    } else if (auto* u = uiRef.get()) {
+      u->GoBackToMetaScene();  // the calibration's home button, the game-over panel's OK
+    }
+  };
   play.WhileAlive(home.onClick.Subscribe([uiRef] {
     if (auto* u = uiRef.get()) u->GoBackToMetaScene();
   }));
   play.WhileAlive(finish.onClick.Subscribe([scoreMgr] {
     if (auto* s = scoreMgr.get()) s->FinishGame();
   }));
-  play.WhileAlive(okButton.onClick.Subscribe([uiRef] {
+  play.WhileAlive(pause.onFinishRequested.Subscribe([scoreMgr] {
+    if (auto* s = scoreMgr.get()) s->FinishGame();
+  }));
+  play.WhileAlive(over.okButton->onClick.Subscribe([uiRef] {
     if (auto* u = uiRef.get()) u->GoBackToMetaScene();
   }));
 }

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,7 @@ class BunnyGame : public ::testing::Test {
     world_.reset();
     render_.reset();
     vision::MoveNetSinglePoseSample::bodyJoints.reset();
+    vision::MoveNetSinglePoseSample::legConfidenceScore = 0.0f;
     tracking::QVRStickmanRegionBoundCheckerMovenet::areAllRegionsGreen = false;
     WorkoutDatabase::Reset();
     fs::remove_all(folder_);
@@ -145,6 +147,11 @@ class BunnyGame : public ::testing::Test {
 
   fs::path folder_;
   ManualWallClock clock_{std::chrono::system_clock::now()};
+  /// For tests that raise the leg events themselves: a child in view (no lost-tracking freeze).
+  static void InView() {
+    vision::MoveNetSinglePoseSample::bodyJoints = std::make_shared<vision::BodyJoints>();
+    vision::MoveNetSinglePoseSample::legConfidenceScore = 0.9f;
+  }
   void Escape() {
     input_->Push(KeyDown{Key::Escape});
     world_->Frame(kFrame);
@@ -245,6 +252,7 @@ TEST_F(BunnyGame, NoRaisesScoresNothingAndGoesStraightBackToTheRoom) {
 
 TEST_F(BunnyGame, EscapeMidGameFinishesItRecordsTheWorkoutAndThenLeavesTheGameOverPanel) {
   world_->LoadSceneNow(Scene());
+  InView();
   world_->Run(30, kFrame);
   world_->FindAnyObject<common::LegCalibrationScreen>()->onFinished.Trigger();
   common::UserActions::LeftReachedTop();
@@ -265,6 +273,7 @@ TEST_F(BunnyGame, EscapeMidGameFinishesItRecordsTheWorkoutAndThenLeavesTheGameOv
 TEST_F(BunnyGame, AFinishedClimbShowsTheWinningSceneAndMovesToTheNextBiome) {
   prefs().SetInt(kBiomeIndexKey, 7);  // beyond the three biomes: wraps to 1
   world_->LoadSceneNow(Scene());
+  InView();
   world_->Run(30, kFrame);
   auto* creator = world_->FindAnyObject<BBunny_BiomeCreator>();
   ASSERT_NE(creator, nullptr);

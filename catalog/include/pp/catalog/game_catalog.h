@@ -64,6 +64,8 @@ struct GameInfo {
   /// The item that a game with a positive score earns, and the preference key of its flag.
   RewardItemKind reward;
   const char* rewardSaveKey;
+  /// Preference key of the game's best score (an integer, absent = 0).
+  const char* highScoreKey;
   /// Presentation in the room, the transition and the placeholder scenes: localisation terms
   /// of the title and the exercise, the icon and button sprites (paths under assets/), the
   /// card colour (0xRRGGBB) and the button's place in the room's list (0 = top).
@@ -83,27 +85,27 @@ inline constexpr auto kGames = std::to_array<GameInfo>({
     {WorkoutType::ShoulderFlexion, ExerciseType::Arm, "ShoulderFlexion", "Arm", "Arm",
      "5_Tomato_Scene", "Tomato", MiniGameType::CACTUS,
      "Tomato", "Shoulder Flexion", "Last_Shoulder_Exercise",
-     RewardItemKind::Food, "FoodEarnedStatus",
+     RewardItemKind::Food, "FoodEarnedStatus", "TomatoHighScore",
      "Burger Builder", "Shoulder Flexion", "shell/game_burger.svg", "shell/round_orange.svg", 0xffd9a0, 0},
     {WorkoutType::NeckExtension, ExerciseType::Neck, "NeckExtension", "Neck", "Neck",
      "7_Kiwi_Scene", "Kiwi", MiniGameType::KIWI,
      "Kiwi", "Neck Extension", "Last_Neck_Exercise",
-     RewardItemKind::Soap, "SoapEarnedStatus",
+     RewardItemKind::Soap, "SoapEarnedStatus", "KiwiHighScore",
      "Frog and Bubbles", "Neck Extension", "shell/game_frog.svg", "ui/button_round_green.svg", 0xb9ecc4, 2},
     {WorkoutType::SpineExtension, ExerciseType::Spine, "SpineExtension", "Spine", "Spine",
      "6_Grapes_Scene", "Grapes", MiniGameType::GRAPE,
      "Grapes", "Spine Extension", "Last_Spine_Exercise",
-     RewardItemKind::Toy, "ToyEarnedStatus",
+     RewardItemKind::Toy, "ToyEarnedStatus", "GrapesHighScore",
      "Sloth Ball", "Spine Extension", "shell/game_sloth.svg", "ui/button_round_purple.svg", 0xcbb8ff, 1},
     {WorkoutType::HipFlexion, ExerciseType::LegRaise, "HipFlexion", "LegRaise", "HipFlexion",
      "12_Barite_Bunny", "BarriteBunny", MiniGameType::NONE,
      "Bunny", "Hip Flexion", "Last_Hip_Flexion_Exercise",
-     RewardItemKind::Balloon, "BalloonEarnedStatus",
+     RewardItemKind::Balloon, "BalloonEarnedStatus", "BunnyHighScore",
      "Bunny Jumper", "AP_Hip_Flexion", "shell/game_bunny.svg", "ui/button_round_pink.svg", 0xffc8d8, 4},
     {WorkoutType::KneeExtension, ExerciseType::KneeAngle, "KneeExtension", "KneeAngle", "KneeExtension",
      "11_Titanite_Toucan", "TitaniteToucan", MiniGameType::NONE,
      "Toucan", "Knee Extension", "Last_Knee_Extension_Exercise",
-     RewardItemKind::Drink, "DrinkEarnedStatus",
+     RewardItemKind::Drink, "DrinkEarnedStatus", "ToucanHighScore",
      "Caterpillar Basket", "AP_Knee_Extension", "shell/game_caterpillar.svg", "ui/button_round_yellow.svg", 0xfff0a8, 3},
 });
 // clang-format on

@@ -15,6 +15,7 @@
 #include "pp/core/event.h"
 #include "pp/core/ref.h"
 #include "pp/core/routine.h"
+#include "pp/games/common/high_score.h"
 #include "pp/math/color.h"
 #include "pp/math/vec.h"
 
@@ -25,6 +26,10 @@ class SpriteRenderer;
 class World;
 class UIManagerMiniGame;
 }  // namespace pp
+
+namespace pp::games::common {
+class GameOverPanel;
+}
 
 namespace pp::games::bunny {
 
@@ -259,9 +264,8 @@ class BBunnyCosmeticsManager final : public Behaviour {
 class BBunny_ScoreManager final : public Behaviour {
  public:
   Ref<UIManagerMiniGame> ui;
-  Ref<Object> gameOverPanel;
+  Ref<common::GameOverPanel> gameOverPanel;
   std::vector<Ref<Object>> disableOnFinish;
-  std::function<void(int score, int highScore, bool newHigh)> showScores;
   /// The reward's earned-today key (the game catalog's row).
   std::string rewardSaveKey;
 
@@ -270,12 +274,13 @@ class BBunny_ScoreManager final : public Behaviour {
   void IncreaseScore();
   void FinishGame();
   int score() const { return score_; }
-  int highScore() const { return highScore_; }
+  int highScore() const { return highScore_.best(); }
   bool finished() const { return finished_; }
 
  private:
-  int score_ = 0, highScore_ = 0;
-  bool newHigh_ = false, loadingScene_ = false, finished_ = false;
+  int score_ = 0;
+  common::HighScoreStore highScore_{kHighScoreKey};
+  bool loadingScene_ = false, finished_ = false;
 };
 
 /// Builds the scene: calibration first, then the climbs.
