@@ -7,11 +7,10 @@
 #include "game_ui_parts.h"
 #include "pp/audio/synth.h"
 #include "pp/core/object.h"
-#include "pp/core/preferences.h"
 #include "pp/core/time.h"
 #include "pp/games/common/high_score.h"
 #include "pp/games/common/ui_particles.h"
-#include "pp/navigation/scene_names.h"
+#include "pp/pet/game_over_pet.h"
 #include "pp/tween/tween.h"
 #include "pp/tween/tween_animation.h"
 #include "pp/workouts/game_flow_actions.h"
@@ -69,35 +68,6 @@ Object& AddConfetti(Object& panel) {
   }
   rect.object().SetActive(false);
   return rect.object();
-}
-
-/// The stand-in celebration: the chosen pet's happy picture hops twice when the reward lands.
-class StaticPetHop final : public Behaviour {
- public:
-  void OnEnable() override {
-    WhileEnabled(GameFlowActions::OnGameOverRewardDropped.Subscribe([this] { Hop(); }));
-  }
-
- private:
-  void Hop() {
-    auto* rect = GetComponent<ui::RectTransform>();
-    if (!rect) return;
-    const Vec2 rest = rect->anchoredPosition;
-    Ref<ui::RectTransform> r(rect);
-    tween::Value(world(), 0.0f, 2.0f, 0.9f, [r, rest](float v) {
-      if (auto* t = r.get()) t->anchoredPosition = {rest.x, rest.y + 70.0f * std::abs(std::sin(v * 3.14159265f))};
-    })
-        .SetEase(Ease::Linear)
-        .SetTimeKind(TimeKind::Real)
-        .SetTarget(object())
-        .OnComplete([] { GameFlowActions::TriggerGameOverPetAnimFinished(); });
-  }
-};
-
-void BuildStaticPet(Object& slot) {
-  const bool dog = slot.world().preferences().GetInt(pref_keys::kCurrentCharacter, 0) != 0;
-  AddImage(slot, dog ? "characters/dog_happy.svg" : "characters/cat_happy.svg").preserveAspect = true;
-  slot.AddComponent<StaticPetHop>();
 }
 
 }  // namespace
@@ -167,7 +137,7 @@ GameOverPanel& BuildGameOverPanel(World& w, const GameOverPanelOptions& o) {
 
   auto& pet = ui::CreateRect(panel.object(), "Pet", {0.5f, 0.5f}, {-170, 150}, {400, 400});
   if (o.buildPet) o.buildPet(pet.object());
-  else BuildStaticPet(pet.object());
+  else BuildGameOverPet(pet);  // the chosen pet's rig, jumping for joy when the reward lands
 
   // The reward falls from above the panel into its place beside the pet.
   const Vec2 rewardAt{210, 170};

@@ -107,7 +107,7 @@ TEST_F(GameCommon, HighScoreIsWrittenAtOnceOnlyWhenBeatenAndDeleteRemovesEveryGa
   EXPECT_FALSE(prefs.HasKey("KiwiHighScore"));
 }
 
-// The panel's whole celebration with the stand-in pet: the reward drops, the pet hops, the
+// The panel's whole celebration with the room's pet: the reward drops, the pet jumps, the
 // confetti falls; the high-score look when the best was beaten in this game, the win look
 // otherwise; a time scale left at 0 is set back to 1. The high-score panel is rendered.
 TEST_F(GameCommon, GameOverPanelDropsTheRewardThePetCelebratesAndTheConfettiFalls) {
@@ -138,7 +138,7 @@ TEST_F(GameCommon, GameOverPanelDropsTheRewardThePetCelebratesAndTheConfettiFall
     EXPECT_EQ(world_.Find("Confetti"), nullptr);
     Run(1.0);
     EXPECT_EQ(dropped, 1);
-    Run(1.0);
+    Run(2.0);  // the pet's happy jump (about 1.2 s)
     EXPECT_EQ(petDone, 1);
     Object* confetti = world_.Find("Confetti");
     ASSERT_NE(confetti, nullptr);

@@ -70,7 +70,8 @@ struct GameOverPanelOptions {
   Color rewardColor = Color::White();
   /// Builds the celebrating pet into `slot` (a 400 x 400 UI rectangle on the panel); it must
   /// raise GameFlowActions::TriggerGameOverPetAnimFinished when its celebration ends. Empty:
-  /// the chosen pet's happy picture, which hops twice once the reward has landed.
+  /// the chosen pet's animated rig (pet/'s BuildGameOverPet), jumping for joy once the reward
+  /// has landed.
   std::function<void(Object& slot)> buildPet;
 };
 
