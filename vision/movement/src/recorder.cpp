@@ -19,6 +19,13 @@ void Recorder::Add(const MoveNetFrame& frame) {
   writer_.Write(f);
 }
 
+void Recorder::Add(const BlazePoseFrame& frame) {
+  Frame f;
+  f.camera = frame.camera;
+  f.blazepose = BlazePoseSample{frame.sourceFrameId, frame.output};
+  writer_.Write(f);
+}
+
 bool Recorder::Finish() {
   if (finished_) return error_.empty();
   finished_ = true;

@@ -92,6 +92,74 @@ Header ParseHeader(const nlohmann::json& j) {
   return h;
 }
 
+// `count` finite numbers of list `key` of `obj` into `out`.
+void NeedFloats(const FloatJson& obj, const char* key, const char* what, size_t count, float* out) {
+  const FloatJson& v = Need(obj, key, what);
+  if (!v.is_array() || v.size() != count)
+    throw FieldError{std::string("'") + what + "' must hold " + std::to_string(count) + " numbers"};
+  for (size_t i = 0; i < count; ++i) {
+    if (!v[i].is_number()) throw FieldError{std::string("'") + what + "' must hold only numbers"};
+    out[i] = v[i].get<float>();
+    if (!std::isfinite(out[i])) throw FieldError{std::string("'") + what + "' holds a number out of range"};
+  }
+}
+
+float NeedUnit(const FloatJson& obj, const char* key, const char* what) {
+  const FloatJson& v = Need(obj, key, what);
+  if (!v.is_number()) throw FieldError{std::string("'") + what + "' must be a number"};
+  const float f = v.get<float>();
+  if (!(f >= 0 && f <= 1)) throw FieldError{std::string("'") + what + "' must be 0..1"};
+  return f;
+}
+
+bool Near(float v) { return v >= -1 && v <= 2; }
+
+BlazePoseSample ParseBlazePose(const FloatJson& m, uint64_t frameId) {
+  if (!m.is_object()) throw FieldError{"'blazepose' must be an object"};
+  BlazePoseSample s;
+  s.sourceFrameId = static_cast<uint64_t>(NeedInt(m, "src", "blazepose.src", 0, INT64_MAX));
+  if (s.sourceFrameId > frameId) throw FieldError{"'blazepose.src' is later than the frame itself"};
+  BlazePoseOutput& o = s.output;
+  if (const auto it = m.find("det"); it != m.end()) {
+    const FloatJson& d = *it;
+    if (!d.is_object()) throw FieldError{"'blazepose.det' must be an object"};
+    PoseRegion r;
+    r.score = NeedUnit(d, "score", "blazepose.det.score");
+    NeedFloats(d, "box", "blazepose.det.box", 4, r.box.data());
+    float kp[2 * kBlazePoseDetectorKeypoints];
+    NeedFloats(d, "kp", "blazepose.det.kp", 2 * kBlazePoseDetectorKeypoints, kp);
+    for (size_t k = 0; k < r.keypoints.size(); ++k) r.keypoints[k] = {kp[2 * k], kp[2 * k + 1]};
+    for (float v : kp)
+      if (v < -4 || v > 5) throw FieldError{"'blazepose.det.kp' lies far outside the picture"};
+    if (const auto t = d.find("track"); t != d.end()) {
+      if (!t->is_boolean()) throw FieldError{"'blazepose.det.track' must be true or false"};
+      r.fromDetector = !t->get<bool>();
+    }
+    o.region = r;
+  }
+  if (m.contains("lm")) {
+    if (!o.region) throw FieldError{"'blazepose.lm' without 'blazepose.det'"};
+    o.hasLandmarks = true;
+    o.landmarkScore = NeedUnit(m, "score", "blazepose.score");
+    float lm[5 * kBlazePoseLandmarks];
+    NeedFloats(m, "lm", "blazepose.lm", 5 * kBlazePoseLandmarks, lm);
+    float w[3 * kBlazePoseLandmarks];
+    NeedFloats(m, "wlm", "blazepose.wlm", 3 * kBlazePoseLandmarks, w);
+    for (size_t i = 0; i < kBlazePoseLandmarks; ++i) {
+      const float* v = lm + 5 * i;
+      if (!Near(v[0]) || !Near(v[1]) || std::abs(v[2]) > 10)
+        throw FieldError{"landmark " + std::to_string(i) + " lies far outside the picture"};
+      if (v[3] < 0 || v[3] > 1 || v[4] < 0 || v[4] > 1)
+        throw FieldError{"landmark " + std::to_string(i) + " has a visibility or presence outside 0..1"};
+      o.landmarks[i] = {v[0], v[1], v[2], v[3], v[4]};
+      for (size_t c = 0; c < 3; ++c)
+        if (std::abs(w[3 * i + c]) > 10) throw FieldError{"world landmark " + std::to_string(i) + " is more than 10 m away"};
+      o.world[i] = {w[3 * i], w[3 * i + 1], w[3 * i + 2]};
+    }
+  }
+  return s;
+}
+
 Frame ParseFrame(const FloatJson& j, int64_t& micros) {
   if (!j.is_object()) throw FieldError{"a frame must be a JSON object"};
   Frame f;
@@ -130,6 +198,7 @@ Frame ParseFrame(const FloatJson& j, int64_t& micros) {
     }
     f.movenet = s;
   }
+  if (const auto it = j.find("blazepose"); it != j.end()) f.blazepose = ParseBlazePose(*it, f.camera.id);
   return f;
 }
 
@@ -152,6 +221,7 @@ void Append(Recording& recording, const Recording& next, double gapSeconds) {
     f.camera.time = start + (f.camera.time - t0);
     f.camera.id += idBase;
     if (f.movenet) f.movenet->sourceFrameId += idBase;
+    if (f.blazepose) f.blazepose->sourceFrameId += idBase;
     frames.push_back(f);
   }
 }
@@ -249,7 +319,10 @@ std::string FormatHeader(const Header& h) {
   if (!h.created.empty()) j["created"] = h.created;
   if (!h.model.empty()) j["model"] = h.model;
   j["units"] = {{"t", "microseconds from the first frame"},
-                {"movenet.kp", "x, y in 0..1 of the square model input (y down), score 0..1"}};
+                {"movenet.kp", "x, y in 0..1 of the square model input (y down), score 0..1"},
+                {"blazepose.lm", "x, y in 0..1 of the person detector's square input (y down), z in x units, "
+                                 "visibility and presence 0..1"},
+                {"blazepose.wlm", "metres from the middle of the hips, y down"}};
   return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
@@ -282,6 +355,55 @@ std::string FormatFrame(const Frame& f, int64_t timeMicros) {
       AppendFloat(s, p.confidence);
     }
     s += "]}";
+  }
+  if (f.blazepose) {
+    const BlazePoseOutput& o = f.blazepose->output;
+    auto list = [&](const float* v, size_t n) {
+      s += '[';
+      for (size_t i = 0; i < n; ++i) {
+        if (i) s += ',';
+        AppendFloat(s, v[i]);
+      }
+      s += ']';
+    };
+    s += ",\"blazepose\":{\"src\":";
+    AppendInt(s, static_cast<int64_t>(f.blazepose->sourceFrameId));
+    if (o.region) {
+      s += ",\"det\":{\"score\":";
+      AppendFloat(s, o.region->score);
+      s += ",\"box\":";
+      list(o.region->box.data(), 4);
+      float kp[2 * kBlazePoseDetectorKeypoints];
+      for (size_t k = 0; k < o.region->keypoints.size(); ++k) kp[2 * k] = o.region->keypoints[k].x, kp[2 * k + 1] = o.region->keypoints[k].y;
+      s += ",\"kp\":";
+      list(kp, 2 * kBlazePoseDetectorKeypoints);
+      if (!o.region->fromDetector) s += ",\"track\":true";
+      s += '}';
+    }
+    if (o.hasLandmarks && o.region) {
+      s += ",\"score\":";
+      AppendFloat(s, o.landmarkScore);
+      s += ",\"lm\":[";
+      for (size_t i = 0; i < o.landmarks.size(); ++i) {
+        const auto& l = o.landmarks[i];
+        const float v[5] = {l.x, l.y, l.z, l.visibility, l.presence};
+        for (size_t c = 0; c < 5; ++c) {
+          if (i || c) s += ',';
+          AppendFloat(s, v[c]);
+        }
+      }
+      s += "],\"wlm\":[";
+      for (size_t i = 0; i < o.world.size(); ++i) {
+        if (i) s += ',';
+        AppendFloat(s, o.world[i].x);
+        s += ',';
+        AppendFloat(s, o.world[i].y);
+        s += ',';
+        AppendFloat(s, o.world[i].z);
+      }
+      s += ']';
+    }
+    s += '}';
   }
   s += '}';
   return s;

@@ -45,6 +45,7 @@ void Replay::AdvanceTo(double now) {
     Frame f = frames[next_];
     f.camera.id += idBase_;
     if (f.movenet) f.movenet->sourceFrameId += idBase_;
+    if (f.blazepose) f.blazepose->sourceFrameId += idBase_;
     f.camera.time = start_ + static_cast<double>(micros_[next_]) * 1e-6;
     due_.push_back(std::move(f));
     ++next_;

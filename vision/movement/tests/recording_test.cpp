@@ -71,10 +71,10 @@ TEST(MovementFormat, RoundTripsExactlyAndSkipsUnknownStreams) {
     }
   }
 
-  const std::string later = R"({"format":"pebble-pals-movement","version":1,"streams":["movenet","blazepose","face"],"device":"tablet"})"
+  const std::string later = R"({"format":"pebble-pals-movement","version":1,"streams":["movenet","hands","face"],"device":"tablet"})"
                             "\n" +
                             FrameLine(1, 0).substr(0, FrameLine(1, 0).size() - 1) +
-                            R"(,"blazepose":{"src":1,"det":{"score":0.9},"lm":[0.1,0.2,0.3,0.9,0.99]},"face":{"lm":[]}})" + "\n";
+                            R"(,"hands":{"src":1,"det":{"score":0.9},"lm":[0.1,0.2,0.3,0.9,0.99]},"face":{"lm":[]}})" + "\n";
   const auto ahead = Parse(later, "later.jsonl");
   ASSERT_TRUE(ahead.recording) << ahead.error;
   EXPECT_EQ(ahead.recording->header.streams.size(), 3u);

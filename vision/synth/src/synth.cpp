@@ -154,6 +154,48 @@ KeypointResult Project(const View& v, V3 p, double conf) {
           static_cast<float>(0.5 - v.scale * (p.y - v.centerY) * persp), static_cast<float>(conf)};
 }
 
+// The 33 BlazePose landmarks of a body, in the landmark model's order (its RIGHT_ points are
+// MoveNet's RIGHT_ keypoints: in the mirrored view the child's left side, on the picture's
+// left). Hands, mouth, inner and outer eyes, heels and toes are placed from the 17 joints.
+std::array<V3, 33> BlazePoseBody(const Body& b) {
+  std::array<V3, 33> p{};
+  auto hand = [&](size_t elbow, size_t wrist, size_t pinky, size_t index, size_t thumb, double outward) {
+    const V3 w = b.p[wrist], d = w - b.p[elbow];
+    const double len = std::max(1e-9, std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z));
+    const V3 u = d * (1.0 / len);
+    p[pinky] = w + u * 0.07 + V3{outward * 0.02, 0, 0};
+    p[index] = w + u * 0.08 + V3{-outward * 0.01, 0, 0};
+    p[thumb] = w + u * 0.04 + V3{-outward * 0.025, 0, 0.01};
+  };
+  // MediaPipe order: 1-3 left eye, 4-6 right eye, 7/8 ears, 9/10 mouth, 11.. left/right pairs.
+  const V3 nose = b.p[NOSE];
+  p[0] = nose;
+  p[2] = b.p[LEYE];
+  p[5] = b.p[REYE];
+  for (auto [eye, inner, outer] : {std::array<size_t, 3>{2, 1, 3}, std::array<size_t, 3>{5, 4, 6}}) {
+    const double side = p[eye].x >= nose.x ? 1.0 : -1.0;
+    p[inner] = p[eye] + V3{-0.012 * side, 0, 0.005};
+    p[outer] = p[eye] + V3{0.012 * side, 0, -0.005};
+  }
+  p[7] = b.p[LEAR];
+  p[8] = b.p[REAR];
+  const double lside = b.p[LEYE].x >= nose.x ? 1.0 : -1.0;
+  p[9] = nose + V3{0.02 * lside, -0.035, -0.005};
+  p[10] = nose + V3{-0.02 * lside, -0.035, -0.005};
+  const size_t mn[] = {LSHO, RSHO, LELB, RELB, LWRI, RWRI};
+  for (size_t i = 0; i < 6; ++i) p[11 + i] = b.p[mn[i]];
+  hand(LELB, LWRI, 17, 19, 21, b.p[LWRI].x >= b.p[RWRI].x ? 1.0 : -1.0);
+  hand(RELB, RWRI, 18, 20, 22, b.p[LWRI].x >= b.p[RWRI].x ? -1.0 : 1.0);
+  const size_t legs[] = {LHIP, RHIP, LKNE, RKNE, LANK, RANK};
+  for (size_t i = 0; i < 6; ++i) p[23 + i] = b.p[legs[i]];
+  for (size_t s = 0; s < 2; ++s) {
+    const V3 ankle = p[27 + s];
+    p[29 + s] = ankle + V3{0, -0.03, -0.04};
+    p[31 + s] = ankle + V3{0, -0.05, 0.11};
+  }
+  return p;
+}
+
 double PhaseAngle(const Options& o, const Rep& r, double t) {
   const double goal = GoalAngle(o);
   if (t < r.start || t >= r.end) return 0.0;
@@ -269,10 +311,14 @@ double AngleAt(const Options& o, double t, Side limb) {
   return PhaseAngle(o, r, t);
 }
 
+bool WritesBlazePose(const Options& o) { return o.blazepose.value_or(o.exercise == Exercise::ShoulderFlexion); }
+
 movement::Recording Synthesize(const Options& o) {
   if (const std::string why = CheckOptions(o); !why.empty()) throw std::invalid_argument(why);
   movement::Recording rec;
+  const bool blazepose = WritesBlazePose(o);
   rec.header.streams = {"movenet"};
+  if (blazepose) rec.header.streams.push_back("blazepose");
   char desc[256];
   std::snprintf(desc, sizeof desc, "synthetic %s: reps %d, hold %g s, side %s, angle %g, noise %g, drop rate %g, seed %llu",
                 ExerciseName(o.exercise), o.reps, o.holdSeconds, SideName(o.side), GoalAngle(o),
@@ -352,6 +398,42 @@ movement::Recording Synthesize(const Options& o) {
                         static_cast<float>(std::clamp(c, 0.0, 1.0))};
     }
     f.movenet = s;
+    if (blazepose) {
+      movement::BlazePoseSample bp;
+      bp.sourceFrameId = f.camera.id;
+      BlazePoseOutput& out = bp.output;
+      const std::array<V3, 33> body = BlazePoseBody(b);
+      // Confidences of the 33 follow the MoveNet joint they come from (hands: the wrist).
+      static constexpr size_t kFrom[33] = {NOSE, LEYE, LEYE, LEYE, REYE, REYE, REYE, LEAR, REAR, NOSE, NOSE,
+                                           LSHO, RSHO, LELB, RELB, LWRI, RWRI, LWRI, RWRI, LWRI, RWRI, LWRI, RWRI,
+                                           LHIP, RHIP, LKNE, RKNE, LANK, RANK, LANK, RANK, LANK, RANK};
+      const V3 hips = (body[23] + body[24]) * 0.5;
+      for (size_t k = 0; k < 33; ++k) {
+        const V3 q = body[k] + V3{swayX, swayY, 0};
+        const KeypointResult r = Project(view, q, 0);
+        const double vis = std::clamp(0.75 + 0.3 * (b.conf[kFrom[k]] - 0.6) + 0.01 * rng.Normal(), 0.0, 0.999);
+        out.landmarks[k] = {static_cast<float>(std::clamp(r.x + o.noise * rng.Normal(), -0.5, 1.5)),
+                            static_cast<float>(std::clamp(r.y + o.noise * rng.Normal(), -0.5, 1.5)),
+                            static_cast<float>(-view.scale * (body[k].z - hips.z)), static_cast<float>(vis),
+                            static_cast<float>(std::clamp(vis + 0.05, 0.0, 0.999))};
+        out.world[k] = {static_cast<float>(body[k].x - hips.x), static_cast<float>(hips.y - body[k].y),
+                        static_cast<float>(hips.z - body[k].z)};
+      }
+      PoseRegion region;
+      region.score = 0.97f;
+      const KeypointResult h = Project(view, hips + V3{swayX, swayY, 0}, 0);
+      const KeypointResult n = Project(view, body[0] + V3{swayX, swayY, 0}, 0);
+      region.keypoints[0] = {h.x, h.y};
+      region.keypoints[1] = {h.x + 1.2f * (n.x - h.x), h.y + 1.2f * (n.y - h.y)};
+      const float side = 2.0f * std::hypot(region.keypoints[1].x - h.x, region.keypoints[1].y - h.y);
+      region.box = {h.x, h.y, side, side};
+      region.fromDetector = i == 0;
+      out.region = region;
+      out.hasLandmarks = true;
+      // A missed frame: the landmark model is unsure of the crop.
+      out.landmarkScore = frameMissed ? 0.25f : static_cast<float>(std::clamp(0.96 + 0.01 * rng.Normal(), 0.0, 1.0));
+      f.blazepose = bp;
+    }
     rec.frames.push_back(f);
   }
   return rec;

@@ -5,7 +5,10 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
+#include "pp/math/rect.h"
+#include "pp/math/vec.h"
 #include "pp/vision/keypoint.h"
 
 namespace pp::vision {
@@ -36,6 +39,54 @@ struct MoveNetFrame {
   uint64_t sourceFrameId = 0;
   std::array<KeypointResult, kMoveNetFrameKeypoints> keypoints{};
   std::array<KeypointResult, kMoveNetFrameKeypoints> filtered{};
+};
+
+inline constexpr int kBlazePoseLandmarks = 33;
+inline constexpr int kBlazePoseDetectorKeypoints = 4;
+
+/// One BlazePose landmark as the landmark stage decodes it: x, y in 0..1 of the pose square
+/// (the square picture the person detector sees; y down), z in the same units as x (depth
+/// relative to the hips, smaller is nearer the camera), visibility and presence 0..1.
+struct PoseLandmarkValue {
+  float x = 0.0f, y = 0.0f, z = 0.0f;
+  float visibility = 0.0f, presence = 0.0f;
+  bool operator==(const PoseLandmarkValue&) const = default;
+};
+
+/// The person region the landmark crop of a frame was taken from: a detector result, or one
+/// made from the previous frame's landmarks. `box` is centre x, centre y, width, height and
+/// `keypoints` the four alignment points (0: crop centre, 1: size and rotation), all in 0..1 of
+/// the pose square, y down.
+struct PoseRegion {
+  float score = 0.0f;
+  std::array<float, 4> box{};
+  std::array<Vec2, kBlazePoseDetectorKeypoints> keypoints{};
+  bool fromDetector = true;
+  bool operator==(const PoseRegion&) const = default;
+};
+
+/// The raw output of the BlazePose stages for one camera frame.
+struct BlazePoseOutput {
+  std::optional<PoseRegion> region;  // absent: nobody was found
+  /// Landmark model output on the region's crop (absent without a region). `score` is the
+  /// model's pose presence 0..1; `world` the metric landmarks (metres, origin between the
+  /// hips, y down, x to the picture's right).
+  bool hasLandmarks = false;
+  float landmarkScore = 0.0f;
+  std::array<PoseLandmarkValue, kBlazePoseLandmarks> landmarks{};
+  std::array<Vec3, kBlazePoseLandmarks> world{};
+  bool operator==(const BlazePoseOutput&) const = default;
+};
+
+/// The BlazePose driver's result for one camera frame: the raw output of camera frame
+/// `sourceFrameId` and the landmarks after this frame's filters (same coordinates).
+struct BlazePoseFrame {
+  CameraFrameInfo camera;
+  uint64_t sourceFrameId = 0;
+  BlazePoseOutput output;
+  std::array<PoseLandmarkValue, kBlazePoseLandmarks> filtered{};
+  /// The pose score after this frame (-1: no pose).
+  float poseScore = -1.0f;
 };
 
 }  // namespace pp::vision

@@ -23,6 +23,8 @@ class Recorder : public System {
 
   /// One MoveNet driver result (the raw keypoints and the camera frame).
   void Add(const MoveNetFrame& frame);
+  /// One BlazePose driver result (the raw detector and landmark output and the camera frame).
+  void Add(const BlazePoseFrame& frame);
   /// Closes the file and moves it into place; false with error() when that failed.
   bool Finish();
   size_t frames() const { return writer_.framesWritten(); }

@@ -34,10 +34,18 @@ struct MoveNetSample {
   bool operator==(const MoveNetSample&) const = default;
 };
 
+/// The "blazepose" stream of one frame: the raw output of the BlazePose stages.
+struct BlazePoseSample {
+  uint64_t sourceFrameId = 0;
+  BlazePoseOutput output;
+  bool operator==(const BlazePoseSample&) const = default;
+};
+
 struct Frame {
   /// id as recorded; time in seconds from the first frame.
   CameraFrameInfo camera;
   std::optional<MoveNetSample> movenet;  // absent: the driver had no result yet
+  std::optional<BlazePoseSample> blazepose;
   bool operator==(const Frame&) const = default;
 };
 

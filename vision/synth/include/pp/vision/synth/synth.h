@@ -49,6 +49,9 @@ struct Options {
   double riseSeconds = 1.0;
   double lowerSeconds = 1.0;
   double restSeconds = 1.5;
+  /// Also the BlazePose stream (33 landmarks of the same body); nullopt: for the shoulder
+  /// exercise only, the one the BlazePose driver tracks.
+  std::optional<bool> blazepose;
   int cameraWidth = 1280;
   int cameraHeight = 720;
 };
@@ -74,6 +77,9 @@ std::vector<Rep> PlanReps(const Options& options);
 double Duration(const Options& options);
 /// The true joint angle (degrees) of the `limb` side (Left or Right) at time `t`.
 double AngleAt(const Options& options, double t, Side limb);
+
+/// Whether Synthesize writes the BlazePose stream for these options.
+bool WritesBlazePose(const Options& options);
 
 /// The recording (frames at 1/fps from t = 0, camera ids from 1). Options must pass
 /// CheckOptions (throws std::invalid_argument otherwise).
