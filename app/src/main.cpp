@@ -34,6 +34,7 @@
 #include "desktop.h"
 #include "input_script.h"
 #include "pp/storage/files.h"
+#include "pp/vision/blazepose/blazepose_sample.h"
 #include "pp/vision/movement/recorder.h"
 #include "pp/vision/movement/replay.h"
 #include "pp/workouts/save_load_manager.h"
@@ -142,12 +143,15 @@ std::optional<int> AddServices(Run& r) {
                                                 : "camera";
     header.created = vision::movement::TimestampNow();
     header.model = "movenet_single_pose_lightning_ptq.tflite";
+    header.streams = {"movenet", "blazepose"};
     r.recorder = &world.AddSystem<vision::movement::Recorder>(opt.recordMovement, header);
     if (!r.recorder->ok()) {
       std::fprintf(stderr, "pebble-pals: %s\n", r.recorder->error().c_str());
       return 1;
     }
   }
+  if (const auto kind = vision::blazepose::ParsePoseModel(opt.poseModel))
+    vision::blazepose::BlazePoseModelLoader::defaultModel = *kind;
   app::RegisterAllScenes(world);
   return std::nullopt;
 }

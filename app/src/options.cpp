@@ -51,7 +51,9 @@ std::string HelpText() {
          "                         --frames ends with the recording; exit code 2 for a bad file\n"
          "  --movement-loop        with --movement: start the recording again when it ends\n"
          "  --record-movement FILE write the pose models' outputs of this run to FILE (never the\n"
-         "                         pictures)\n";
+         "                         pictures)\n"
+         "  --pose-model MODEL     BlazePose landmark model of the arm tracking: lite, full (default)\n"
+         "                         or heavy (docs/upper-body-tracking.md)\n";
 }
 
 ParseResult ParseOptions(const std::vector<std::string>& args) {
@@ -125,6 +127,9 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
     } else if (a == "--record-movement") {
       if (!value(v) || v.empty()) return fail("--record-movement needs a file");
       o.recordMovement = v;
+    } else if (a == "--pose-model") {
+      if (!value(v) || (v != "lite" && v != "full" && v != "heavy")) return fail("--pose-model must be lite, full or heavy");
+      o.poseModel = v;
     } else if (a == "--seed") {
       if (!value(v) || !ParseInt(v, n) || n < 0) return fail("--seed needs a whole number >= 0");
       o.seed = static_cast<uint64_t>(n);

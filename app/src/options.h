@@ -27,6 +27,8 @@ struct Options {
   bool movementLoop = false;
   /// Movement recording written from what the pose drivers produce.
   std::filesystem::path recordMovement;
+  /// BlazePose landmark model: "lite", "full" or "heavy".
+  std::string poseModel = "full";
   /// The webcam to use (its name or device path); remembered as the settings' choice.
   std::string camera;
   bool listCameras = false;

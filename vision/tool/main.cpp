@@ -21,6 +21,7 @@
 #include "pp/vision/file_util.h"
 #include "pp/vision/movement/recorder.h"
 #include "pp/vision/synth/synth.h"
+#include "pp/vision/blazepose/blazepose_sample.h"
 #include "pp/vision/movenet_single_pose_sample.h"
 #include "pp/vision/webcam_input.h"
 #include "detect.h"
@@ -32,6 +33,7 @@ using namespace pp::vision;
 
 constexpr const char* kUsage =
     "Usage: pebble-pals-vision keypoints (IMAGE|FOLDER|VIDEO|DEVICE) [OPTIONS]\n"
+    "  or:  pebble-pals-vision landmarks (IMAGE|FOLDER|VIDEO|DEVICE) [--json] [--pose-model lite|full|heavy]\n"
     "  or:  pebble-pals-vision synth --exercise NAME --reps N --hold S [OPTIONS] -o FILE\n"
     "  or:  pebble-pals-vision detect (IMAGE|VIDEO) [--json]   (person detector; detect --help)\n"
     "\n"
@@ -54,6 +56,12 @@ constexpr const char* kUsage =
     "  --frames N      stop after N frames (a camera runs until interrupted otherwise)\n"
     "  --record FILE   also write the model outputs as a movement recording (no pictures)\n"
     "  --help          show this text and exit\n"
+    "\n"
+    "landmarks runs the BlazePose pipeline instead (person detector, landmark model on the crop\n"
+    "around the person, filters) and prints per frame the person region, the 33 landmarks (x, y\n"
+    "in 0..1 of the detector's square picture, y down, z, visibility, presence; and the metric\n"
+    "world form in metres from the hips), the landmark and pose scores and the stage times.\n"
+    "  --pose-model M  landmark model: lite, full (default) or heavy\n"
     "  --version       show the version and exit\n"
     "\n"
     "synth builds a movement recording of a child-sized skeleton doing an exercise, as MoveNet\n"
@@ -70,6 +78,8 @@ constexpr const char* kUsage =
     "  --seconds T       length of the recording (default: as long as the repetitions need)\n"
     "  --fps F           frames per second (default 30)\n"
     "  --seed N          random seed (default 1)\n"
+    "  --blazepose on|off  also write the BlazePose stream, 33 landmarks of the same body\n"
+    "                    (default: on for shoulder-flexion only)\n"
     "  -o FILE           the recording to write\n";
 
 volatile std::sig_atomic_t gStop = 0;
@@ -131,6 +141,72 @@ class FramePrinter : public Behaviour {
   }
 };
 
+// Prints each BlazePose frame after the driver published it (late update).
+class LandmarkPrinter : public Behaviour {
+ public:
+  blazepose::BlazePoseSample* driver = nullptr;
+  bool json = false;
+  bool pending = false;
+  int printed = 0;
+
+  void OnLateUpdate() override {
+    if (!pending || !driver->frame) return;
+    pending = false;
+    const BlazePoseFrame& f = *driver->frame;
+    const BlazePoseOutput& o = f.output;
+    const double t = world().time().unscaledTime();
+    const auto* joints = blazepose::BlazePoseSample::worldJoints.get();
+    const bool published = o.hasLandmarks && o.landmarkScore >= 0.3f && joints;
+    if (json) {
+      nlohmann::json j;
+      j["frame"] = printed;
+      j["time"] = t;
+      j["detected"] = o.region.has_value();
+      if (o.region) {
+        j["detection"] = {{"score", o.region->score},
+                          {"fromDetector", o.region->fromDetector},
+                          {"box", {o.region->box[0], o.region->box[1], o.region->box[2], o.region->box[3]}}};
+        for (const Vec2& k : o.region->keypoints) j["detection"]["keypoints"].push_back({k.x, k.y});
+      }
+      if (o.hasLandmarks) {
+        j["landmarkScore"] = o.landmarkScore;
+        for (size_t i = 0; i < o.landmarks.size(); ++i) {
+          const auto& l = o.landmarks[i];
+          j["landmarks"].push_back({{"x", l.x}, {"y", l.y}, {"z", l.z}, {"visibility", l.visibility}, {"presence", l.presence}});
+          j["world"].push_back({o.world[i].x, o.world[i].y, o.world[i].z});
+        }
+      }
+      if (published)
+        for (const Vec3& p : *joints) j["worldJoints"].push_back({p.x, p.y, p.z});
+      j["poseScore"] = f.poseScore;
+      j["trackingResultScore"] = blazepose::BlazePoseSample::trackingResultScore;
+      j["detectorMs"] = driver->lastDetectorMs();
+      j["landmarkMs"] = driver->lastLandmarkMs();
+      std::printf("%s\n", j.dump().c_str());
+    } else {
+      std::printf("frame %d  t=%.3f s  pose score %.3f  detector %.1f ms  landmarks %.1f ms\n", printed, t, f.poseScore,
+                  driver->lastDetectorMs(), driver->lastLandmarkMs());
+      if (!o.region) {
+        std::printf("no person\n\n");
+      } else {
+        const auto& r = *o.region;
+        std::printf("region (%s) score %.3f  box %.4f %.4f %.4f %.4f  keypoints", r.fromDetector ? "detector" : "landmarks",
+                    r.score, r.box[0], r.box[1], r.box[2], r.box[3]);
+        for (const Vec2& k : r.keypoints) std::printf("  %.4f %.4f", k.x, k.y);
+        std::printf("\nlandmark score %.3f\nlandmarks (x y z visibility presence | world x y z, m):\n", o.landmarkScore);
+        for (size_t i = 0; i < o.landmarks.size(); ++i) {
+          const auto& l = o.landmarks[i];
+          std::printf("  %2zu %8.4f %8.4f %8.4f %.3f %.3f | %7.3f %7.3f %7.3f\n", i, l.x, l.y, l.z, l.visibility, l.presence,
+                      o.world[i].x, o.world[i].y, o.world[i].z);
+        }
+        std::printf("\n");
+      }
+    }
+    std::fflush(stdout);
+    ++printed;
+  }
+};
+
 int Fail(const std::string& message) {
   std::fprintf(stderr, "pebble-pals-vision: %s\n", message.c_str());
   return 1;
@@ -145,6 +221,40 @@ bool ParseNumber(const std::string& s, double& out) {
   char* end = nullptr;
   out = std::strtod(s.c_str(), &end);
   return !s.empty() && end && *end == 0 && std::isfinite(out);
+}
+
+// Runs the world until `frames` frames were printed (a camera: until interrupted without a count).
+int RunFrames(World& world, Kind kind, const std::string& input, long frames, const int& printed,
+              movement::Recorder* recorder) {
+  std::signal(SIGINT, [](int) { gStop = 1; });
+  std::signal(SIGTERM, [](int) { gStop = 1; });
+  if (kind == Kind::Device) {
+    using Clock = std::chrono::steady_clock;
+    auto last = Clock::now();
+    while (!gStop && (frames < 0 || printed < frames)) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      const auto now = Clock::now();
+      world.Frame(std::chrono::duration<double>(now - last).count());
+      last = now;
+    }
+  } else {
+    // Files run in engine time as fast as they can, two engine frames per source frame (so
+    // the first poll after the start falls inside frame 0 and every frame is seen once).
+    double dt = 0.05;
+    if (kind == Kind::Folder) dt = 0.5 / kImageCameraFps;
+    if (kind == Kind::Video) {
+      auto dec = video::VideoDecoder::Open(input);
+      dt = 0.5 / dec->info().frameRate;
+    }
+    int idle = 0;
+    while (!gStop && printed < frames && idle < 100) {
+      const int before = printed;
+      world.Frame(dt);
+      idle = printed == before ? idle + 1 : 0;
+    }
+  }
+  if (recorder && !recorder->Finish()) return Fail(recorder->error());
+  return 0;
 }
 
 int RunSynth(const std::vector<std::string>& args) {
@@ -171,6 +281,9 @@ int RunSynth(const std::vector<std::string>& args) {
       o.side = *side;
     } else if (a == "-o" || a == "--output") {
       out = v;
+    } else if (a == "--blazepose") {
+      if (v != "on" && v != "off") return Usage("--blazepose must be on or off");
+      o.blazepose = v == "on";
     } else if (!ParseNumber(v, n)) {
       return Usage("'" + a + "' needs a number");
     } else if (a == "--reps") {
@@ -219,17 +332,23 @@ int main(int argc, char** argv) {
     std::fputs("pebble-pals-vision " PP_VERSION "\n", stdout);
     return 0;
   }
-  if (args[0] != "keypoints") {
+  const bool landmarks = args[0] == "landmarks";
+  if (args[0] != "keypoints" && !landmarks) {
     std::fprintf(stderr, "pebble-pals-vision: unknown command '%s'\n\n%s", args[0].c_str(), kUsage);
     return 2;
   }
   std::string input, model = "movenet_single_pose_lightning_ptq.tflite", record;
   bool json = false;
   long frames = -1;
+  blazepose::PoseModelKind poseModel = blazepose::PoseModelKind::Full;
   for (size_t i = 1; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (a == "--json") {
       json = true;
+    } else if (landmarks && a == "--pose-model" && i + 1 < args.size()) {
+      const auto k = blazepose::ParsePoseModel(args[++i]);
+      if (!k) return Fail("--pose-model must be lite, full or heavy");
+      poseModel = *k;
     } else if (a == "--record" && i + 1 < args.size()) {
       record = args[++i];
     } else if (a == "--model" && i + 1 < args.size()) {
@@ -248,7 +367,8 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  if (input.empty()) return Fail("keypoints needs an IMAGE, FOLDER, VIDEO or DEVICE");
+  if (input.empty()) return Fail(args[0] + " needs an IMAGE, FOLDER, VIDEO or DEVICE");
+  if (landmarks) model = blazepose::PoseLandmarkFile(poseModel);
   // Results go to stdout; the engine's own messages only when they are warnings or worse.
   log::SetStderrLevel(LogLevel::Warning);
 
@@ -332,6 +452,7 @@ int main(int argc, char** argv) {
                     device.name;
     header.created = movement::TimestampNow();
     header.model = fs::path(model).filename().string();
+    if (landmarks) header.streams = {"blazepose"};
     recorder = &world.AddSystem<movement::Recorder>(record, header);
     if (!recorder->ok()) return Fail(recorder->error());
   }
@@ -343,6 +464,19 @@ int main(int argc, char** argv) {
   auto& view = world.CreateObject("view").AddComponent<CameraView>();
   view.size = {1, 1};
   view.transform().SetPosition({0.5f, 0.5f, 0});  // view corners (0, 0) and (1, 1)
+  if (landmarks) {
+    auto& bp = o.AddComponent<blazepose::BlazePoseSample>();
+    bp.cameraView.Reset(&view);
+    bp.landmarkFile = model;
+    bp.multiThreaded = false;  // every frame is inferred
+    auto& lp = world.CreateObject("printer").AddComponent<LandmarkPrinter>();
+    lp.driver = &bp;
+    lp.json = json;
+    auto conn = cam.OnTextureUpdate.Subscribe([&](const RenderTexturePtr&) { lp.pending = true; });
+    world.Frame(0.0);
+    if (!bp.models) return Fail("cannot load the pose models (pose_detection.tflite, " + model + ")");
+    return RunFrames(world, kind, input, frames, lp.printed, recorder);
+  }
   auto& driver = o.AddComponent<MoveNetSinglePoseSample>();
   driver.cameraView.Reset(&view);
   driver.fileName = model;
@@ -362,33 +496,5 @@ int main(int argc, char** argv) {
     return Fail("cannot load the model " + model);
   }
 
-  std::signal(SIGINT, [](int) { gStop = 1; });
-  std::signal(SIGTERM, [](int) { gStop = 1; });
-  if (kind == Kind::Device) {
-    using Clock = std::chrono::steady_clock;
-    auto last = Clock::now();
-    while (!gStop && (frames < 0 || printer.printed < frames)) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      const auto now = Clock::now();
-      world.Frame(std::chrono::duration<double>(now - last).count());
-      last = now;
-    }
-  } else {
-    // Files run in engine time as fast as they can, two engine frames per source frame (so
-    // the first poll after the start falls inside frame 0 and every frame is seen once).
-    double dt = 0.05;
-    if (kind == Kind::Folder) dt = 0.5 / kImageCameraFps;
-    if (kind == Kind::Video) {
-      auto dec = video::VideoDecoder::Open(input);
-      dt = 0.5 / dec->info().frameRate;
-    }
-    int idle = 0;
-    while (!gStop && printer.printed < frames && idle < 100) {
-      const int before = printer.printed;
-      world.Frame(dt);
-      idle = printer.printed == before ? idle + 1 : 0;
-    }
-  }
-  if (recorder && !recorder->Finish()) return Fail(recorder->error());
-  return 0;
+  return RunFrames(world, kind, input, frames, printer.printed, recorder);
 }

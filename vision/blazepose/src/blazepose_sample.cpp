@@ -23,6 +23,12 @@ constexpr float kTrackedAbove = 0.7f;
 std::mutex gModelsMutex;
 std::shared_ptr<BlazePoseModelLoader::Models> gModels;
 
+// worldJoints index -> landmark model index: the model names sides as it sees the picture
+// (its left wrist, 15, is on the right of a mirrored front-camera picture); the published
+// order puts joint 15 on the screen's left, so every left/right pair trades places.
+constexpr std::array<uint8_t, kBlazePoseLandmarks> kModelIndexOfJoint = {
+    0, 4, 5, 6, 1, 2, 3, 8, 7, 10, 9, 12, 11, 14, 13, 16, 15, 18, 17, 20, 19, 22, 21, 24, 23, 26, 25, 28, 27, 30, 29, 32, 31};
+
 double MsSince(std::chrono::steady_clock::time_point t0) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 }
@@ -254,7 +260,7 @@ void BlazePoseSample::Publish(const BlazePoseFrame& f) {
   }
   float visibility = 0.0f;
   for (size_t i = 0; i < f.filtered.size(); ++i) {
-    const PoseLandmarkValue& l = f.filtered[i];
+    const PoseLandmarkValue& l = f.filtered[kModelIndexOfJoint[i]];
     visibility += l.visibility;
     if (l.visibility < visibilityThreshold && placed_[i]) continue;
     (*worldJoints)[i] = {mathf::LerpUnclamped(x0, x2, l.x), mathf::LerpUnclamped(y0, y2, 1.0f - l.y), l.z * (x2 - x0)};

@@ -19,7 +19,10 @@
 // Published (every update, from `frame`): worldJoints, the 33 filtered landmarks placed in the
 // plane of the camera view (or `jointPlane`, the unit square by default) with y growing UPWARD
 // (a raised hand has the larger y); z is depth in the same world units (smaller: nearer the
-// camera). Only landmarks with visibility >= `visibilityThreshold` move; the others keep their
+// camera). Their order is the tracking's BodyPoint order, in which joint 15 is the wrist on the
+// screen's left in the mirrored view: the landmark model's left/right pairs trade places (the
+// model's own index 16 is joint 15). `frame` and recordings keep the model's order. Only
+// landmarks with visibility >= `visibilityThreshold` move; the others keep their
 // last place. Nothing is published while the landmark score is below 0.3 (no one in the crop).
 // landmarkScore: the landmark model's pose presence (0 without landmarks); score: the pose
 // score (-1 without a pose); trackingResultScore: the mean visibility of the 33 landmarks.
