@@ -3,6 +3,7 @@
 #include "movenet_debug_scene.h"
 #include "pp/core/world.h"
 #include "pp/games/bunny/bunny_game.h"
+#include "pp/games/common/arm_calibration_screen.h"
 #include "pp/navigation/scene_names.h"
 #include "pp/pet/pet_room.h"
 #include "pp/shell/shell_scenes.h"
@@ -23,6 +24,8 @@ void RegisterAllScenes(World& world) {
   workouts::screens::RegisterGraphScene(world);
   RegisterPhysicsTestScene(world);
   games::bunny::RegisterBunnyScene(world);
+  // The shoulder game's stand-in: the arm calibration and both arms' progress.
+  games::common::RegisterArmTryoutScene(world);
   // Last: every scene without its own content yet gets a placeholder under its name.
   RegisterPlaceholderScenes(world);
 }

@@ -51,8 +51,9 @@ void QVRTomatoCalibration::SampleHandVelocity() {
   if (!QVRTrackingHelper::LatestPositions) return;
   const Vec3 l = QVRTrackingHelper::Joint(BodyPoint::RIGHT_WRIST), r = QVRTrackingHelper::Joint(BodyPoint::LEFT_WRIST);
   if (havePrevious_) {
-    leftHandVelocity = std::abs(l.y - previousLeftHand.y);
-    rightHandVelocity = std::abs(r.y - previousRightHand.y);
+    const float unit = unitsPerView > 0 ? unitsPerView : 1.0f;
+    leftHandVelocity = std::abs(l.y - previousLeftHand.y) / unit;
+    rightHandVelocity = std::abs(r.y - previousRightHand.y) / unit;
   }
   previousLeftHand = l;
   previousRightHand = r;

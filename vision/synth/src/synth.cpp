@@ -326,7 +326,11 @@ movement::Recording Synthesize(const Options& o) {
   rec.header.source = desc;
 
   const bool seated = o.exercise == Exercise::KneeExtension;
-  const View view = seated ? View{0.22, 0.55, 0.95, 2.4} : View{0.0, 0.65, 0.66, 2.4};
+  // Arms raised overhead need room above the head: the shoulder exercise is framed a little
+  // wider, so that raised hands stay inside the guide frame.
+  const View view = seated                                        ? View{0.22, 0.55, 0.95, 2.4}
+                    : o.exercise == Exercise::ShoulderFlexion ? View{0.0, 0.70, 0.58, 2.4}
+                                                              : View{0.0, 0.65, 0.66, 2.4};
   const Body rest = seated ? Seated() : Standing();
   const auto count = static_cast<size_t>(std::floor(Duration(o) * o.fps + 1e-9)) + 1;
   rec.frames.reserve(count);

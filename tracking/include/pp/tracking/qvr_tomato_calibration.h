@@ -28,7 +28,7 @@ class QVRTomatoCalibration : public Behaviour {
   bool startCircleForwardGreenFilling = false;
   bool turnCircleRed = false;
   bool turnCircleOrange = false;
-  float leftHandVelocity = 0.0f, rightHandVelocity = 0.0f;  // world units per sample
+  float leftHandVelocity = 0.0f, rightHandVelocity = 0.0f;  // picture heights per sample
   Vec3 previousLeftHand{}, previousRightHand{};              // joints 15 and 16
 
   // Scene wiring.
@@ -42,8 +42,12 @@ class QVRTomatoCalibration : public Behaviour {
   /// Raised once per completed calibration.
   Event<> onAutoCalibrationDone;
 
-  /// Still limit of each hand per sample, world units (0.01).
+  /// Still limit of each hand per sample (0.01), in heights of the camera picture.
   float stillLimit = 0.01f;
+  /// World units of the camera picture's height (the view the joints are published in):
+  /// hand velocities are measured in picture heights, so the still limit and the draining
+  /// mean the same on any view size. 1 for joints in the unit square.
+  float unitsPerView = 1.0f;
 
   float fill() const;
   bool circleShown() const;
