@@ -17,6 +17,7 @@
 #include "pp/render/camera.h"
 #include "pp/render/renderer.h"
 #include "pp/tween/tween.h"
+#include "pp/tween/two_state.h"
 #include "pp/workouts/game_flow_actions.h"
 #include "pp/workouts/workout_actions.h"
 
@@ -158,6 +159,12 @@ Routine BBunny_GameManager::RestartGameWithDelay() {
 
 void BunnyJumpBehaviour::OnEnable() {
   WhileEnabled(BBunny_PlayerActions::onPlayerInputJump.Subscribe([this](BBunny_Direction d) { Jump(d); }));
+  WhileEnabled(common::UserActions::onLeftReachedDown.Subscribe([this] { FadeInJumpingSliders(); }));
+  WhileEnabled(common::UserActions::onRightReachedDown.Subscribe([this] { FadeInJumpingSliders(); }));
+}
+
+void BunnyJumpBehaviour::FadeInJumpingSliders() {
+  if (auto* f = sliderFade.get()) f->PlayBackward();
 }
 
 void BunnyJumpBehaviour::Jump(BBunny_Direction d) {
@@ -184,6 +191,7 @@ void BunnyJumpBehaviour::Jump(BBunny_Direction d) {
   });
   Invoke("jumpEnd", jumpAnimationDuration + 0.2, [this] { isJumping_ = false; });
   onJumpStarted.Trigger();
+  if (auto* f = sliderFade.get()) f->PlayForward();
   if (d == BBunny_Direction::Left) common::UserActions::PlayLeftSliderPFX();
   else common::UserActions::PlayRighSliderPFX();
 }

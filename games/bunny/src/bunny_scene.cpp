@@ -1,6 +1,7 @@
 // The scene "12_Barite_Bunny": two cameras (the game camera that climbs with the bunny, drawing
 // the game layer; the fixed main camera over it for the calibration, the in-game UI and the
 // winning scene), the leg calibration, then the climbs.
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -13,6 +14,7 @@
 #include "pp/games/common/bb_leg_lift_controller.h"
 #include "pp/games/common/game_over_panel.h"
 #include "pp/games/common/game_pause.h"
+#include "pp/games/common/high_ar_camera_resize.h"
 #include "pp/games/common/high_score.h"
 #include "pp/games/common/score_box_behaviour.h"
 #include "pp/games/common/top_reach_fx.h"
@@ -26,6 +28,7 @@
 #include "pp/render/camera.h"
 #include "pp/render/renderer.h"
 #include "pp/tween/tween.h"
+#include "pp/tween/two_state.h"
 #include "pp/ui/layout.h"
 #include "pp/vision/movenet_single_pose_sample.h"
 #include "pp/vision/primitive_draw.h"
@@ -126,6 +129,9 @@ class BunnyPlay final : public Behaviour {
   ui::Image* leftFill = nullptr;
   ui::Image* rightFill = nullptr;
   bool playing = false;
+  /// The arrow keys jump like a raise (developer mode only: a jump without a raise earns
+  /// points and the reward without the exercise).
+  bool developerKeys = false;
 
   void OnEnable() override {
     if (auto* s = screen.get()) WhileEnabled(s->onFinished.Subscribe([this] { StartPlay(); }));
@@ -139,6 +145,12 @@ class BunnyPlay final : public Behaviour {
   }
 
   void OnUpdate() override {
+    if (developerKeys) {
+      if (const InputSystem* input = world().GetSystem<InputSystem>()) {
+        if (input->GetKeyDown(Key::Left)) Raise(BBunny_Direction::Left);
+        if (input->GetKeyDown(Key::Right)) Raise(BBunny_Direction::Right);
+      }
+    }
     const auto* l = lift.get();
     if (!l || !l->isActiveAndEnabled()) return;
     if (leftFill) leftFill->color = l->isLeftLegRaise ? Color::White() : kSunny;
@@ -167,7 +179,10 @@ class BunnyPlay final : public Behaviour {
     if (Object* s = legSliders.get()) s->SetActive(true);
     if (Object* b = pauseButton.get()) b->SetActive(true);
     if (auto* t = trackingLost.get()) t->SetEnabled(true);
-    if (auto* l = lift.get()) l->SetEnabled(true);
+    if (auto* l = lift.get()) {
+      l->SetEnabled(true);
+      l->CountFromRest();  // the calibration's last leg, maybe still up, is not a raise
+    }
     WorkoutActions::StartGame();
   }
   static void Land(BBunny_Platform* p) {
@@ -212,6 +227,13 @@ void BuildBunnyScene(World& w) {
   gameCam.depth = 0;
   gameCam.cullingMask = 1u << kGameLayer;
   gameCamObj.AddComponent<BBunny_CameraFollow>();
+  {
+    // Taller screens than 16:9 see more sky rather than less width.
+    auto& resize = gameCamObj.AddComponent<common::HighARCameraResize>();
+    resize.cameraToResize.Reset(&gameCam);
+    resize.defaultCameraSize = 6.5f;
+    resize.aspectRatioSizes = {{{1920, 1080}, 6.5f}, {{2340, 1080}, 7.9f}, {{2400, 1080}, 8.1f}};
+  }
 
   Object& camObj = w.CreateObject("Main Camera");
   camObj.SetTag("MainCamera");
@@ -311,6 +333,18 @@ void BuildBunnyScene(World& w) {
   lift.leftLegAnimationSlider.Reset(&LegSlider(sliders.object(), true, &leftFill));
   lift.rightLegAnimationSlider.Reset(&LegSlider(sliders.object(), false, &rightFill));
   sliders.object().SetActive(false);
+  {
+    // The bars fade to 30 % while the bunny jumps and come back when a leg is down.
+    auto& group = sliders.object().AddComponent<ui::CanvasGroup>();
+    Ref<ui::CanvasGroup> g(&group);
+    auto& fade = sliders.object().AddComponent<tween::TwoStateTween<float>>(
+        [g](float a) {
+          if (auto* c = g.get()) c->alpha = a;
+        },
+        1.0f, 0.3f);
+    fade.SetDuration(0.3f);
+    jump.sliderFade.Reset(&fade);
+  }
   auto& home = RoundButton(hud.object(), "BackButton", {0.0f, 1.0f}, {96, -128}, "ui/button_round_blue.svg", "icons/home.svg");
   auto& finish = RoundButton(hud.object(), "FinishButton", {0.0f, 1.0f}, {96, -128}, "ui/button_round_green.svg", "icons/check.svg");
   finish.object().SetActive(false);
@@ -379,6 +413,7 @@ void BuildBunnyScene(World& w) {
   play.finishButton.Reset(&finish.object());
   play.legSliders.Reset(&sliders.object());
   play.leftFill = leftFill;
+  if (const char* dev = std::getenv("PEBBLE_PALS_DEVELOPER")) play.developerKeys = std::string(dev) == "1";
   play.rightFill = rightFill;
 
   play.pauseButton.Reset(&pause.pauseButton->object());

@@ -32,6 +32,7 @@
 #include "pp/vision/movenet_single_pose_sample.h"
 #include "pp/vision/synth/synth.h"
 #include "pp/workouts/save_load_manager.h"
+#include "pp/workouts/workout_actions.h"
 #include "pp/workouts/workout_data_processor.h"
 
 namespace pp::games::bunny {
@@ -248,6 +249,24 @@ TEST_F(BunnyGame, NoRaisesScoresNothingAndGoesStraightBackToTheRoom) {
   ASSERT_EQ(saved.size(), 1u);
   const auto holds = saved[0].staticHolds();
   EXPECT_TRUE(!holds || holds->size() == 0u);
+}
+
+// The calibration completes while the second leg is still held up: play starts with that leg
+// raised, which is not a raise (no jump, no hold) until it has come down.
+TEST_F(BunnyGame, ALegStillRaisedWhenTheCalibrationEndsIsNotARaise) {
+  synth::Options longHolds = Calibration();
+  longHolds.holdSeconds = 14.0;
+  synth::Options two = Minute();
+  two.reps = 2;
+  two.seconds = 16.0;
+  movement::Recording rec = synth::Synthesize(longHolds);
+  movement::Append(rec, synth::Synthesize(two));
+  int holdsStarted = 0;
+  connections_.push_back(WorkoutActions::onStartStaticHold.Subscribe([&] { ++holdsStarted; }));
+  Replay(rec);
+  EXPECT_EQ(leftInputs_, 1);
+  EXPECT_EQ(rightInputs_, 1);
+  EXPECT_EQ(holdsStarted, 2);
 }
 
 TEST_F(BunnyGame, EscapeMidGameFinishesItRecordsTheWorkoutAndThenLeavesTheGameOverPanel) {

@@ -37,7 +37,10 @@ void BBLegLiftController::WriteRangeOfMotion(float percent) {
 void BBLegLiftController::OnUpdate() {
   left_ = ReadInto(leftLegAnimationSlider.get(), leftVal.get());
   right_ = ReadInto(rightLegAnimationSlider.get(), rightVal.get());
-  const float left = left_, right = right_;
+  // A leg waiting to come down reads as at rest for every decision below.
+  if (leftWaitsForRest_ && left_ < footLoweredRange) leftWaitsForRest_ = false;
+  if (rightWaitsForRest_ && right_ < footLoweredRange) rightWaitsForRest_ = false;
+  const float left = leftWaitsForRest_ ? 0.0f : left_, right = rightWaitsForRest_ ? 0.0f : right_;
 
   if (_shOnLeft) WriteRangeOfMotion(LeftHeight(left));
   else if (_shOnRight) WriteRangeOfMotion(RightHeight(right));
@@ -90,6 +93,11 @@ void BBLegLiftController::OnUpdate() {
       WorkoutActions::EndStaticHold();
     }
   }
+}
+
+void BBLegLiftController::CountFromRest() {
+  leftWaitsForRest_ = true;
+  rightWaitsForRest_ = true;
 }
 
 void BBLegLiftController::KeyboardControls() {

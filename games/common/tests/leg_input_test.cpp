@@ -224,6 +224,18 @@ TEST_F(LiftTest, RightHoldHasPriorityAndEndsJustBelowTheLowerLimit) {
   EXPECT_TRUE(lift_->_shOnLeft);
 }
 
+// Play starting while the calibration's last leg is still up: that leg neither raises nor
+// holds until it has been down; the other leg, at rest, counts at once.
+TEST_F(LiftTest, CountingFromRestIgnoresALegStillRaisedUntilItHasComeDown) {
+  Step(0, 0);
+  lift_->CountFromRest();
+  EXPECT_EQ(Step(0.0f, 1.0f), Events{});
+  EXPECT_EQ(Step(0.0f, 0.5f), Events{});  // lowering, not yet down
+  EXPECT_EQ(Step(1.0f, 0.5f), (Events{"LeftTop", "onLeftRaisedTop", "HoldStart"}));
+  EXPECT_EQ(Step(0.0f, 0.2f), (Events{"LeftDown", "HoldEnd"}));
+  EXPECT_EQ(Step(0.0f, 1.0f), (Events{"RightTop", "onRighRaisedTop", "HoldStart"}));
+}
+
 TEST_F(LiftTest, SliderClampingAndNonFiniteCellsNeverReachTheRangeOfMotion) {
   ui::Slider* slider = &world_->CreateObject("LeftSlider").AddComponent<ui::Slider>();
   lift_->leftLegAnimationSlider.Reset(slider);

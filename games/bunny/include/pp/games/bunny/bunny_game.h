@@ -25,6 +25,9 @@ class Camera;
 class SpriteRenderer;
 class World;
 class UIManagerMiniGame;
+namespace tween {
+class TwoStateAnimation;
+}
 }  // namespace pp
 
 namespace pp::games::common {
@@ -153,7 +156,10 @@ class BunnyJumpBehaviour final : public Behaviour {
  public:
   float jumpAnimationDuration = 0.9f;
   Ref<BBunny_PlatformGenerator> generator;
+  /// The leg bars' fade: out (forward) at every jump, back in (backward) when a leg is down.
+  Ref<tween::TwoStateAnimation> sliderFade;
   Event<> onJumpStarted;
+  void FadeInJumpingSliders();
   void JumpLeft() { Jump(BBunny_Direction::Left); }
   void JumpRight() { Jump(BBunny_Direction::Right); }
   void OnEnable() override;

@@ -39,6 +39,10 @@ class BBLegLiftController : public Behaviour {
   std::shared_ptr<FloatRef> rightVal;
 
   void OnUpdate() override;
+  /// From now on a leg counts only once it has been down (below footLoweredRange): a leg still
+  /// raised (the calibration's last hold) neither counts as a raise nor opens a hold until it
+  /// has come down. Games call it when play starts.
+  void CountFromRest();
   /// Keyboard stand-in for the camera: A holds the left slider at 1, D the right one.
   /// Not called by OnUpdate; a scene that wants it calls it each frame before the update.
   void KeyboardControls();
@@ -51,6 +55,8 @@ class BBLegLiftController : public Behaviour {
   void WriteRangeOfMotion(float percent);
   float left_ = 0.0f;
   float right_ = 0.0f;
+  bool leftWaitsForRest_ = false;
+  bool rightWaitsForRest_ = false;
 };
 
 }  // namespace pp::games::common
