@@ -14,6 +14,11 @@
 #include "options.h"
 #include "pp/image/image.h"
 #include "pp/testsupport/shared_data.h"
+#include "pp/vision/movement/recording.h"
+#include "pp/vision/synth/synth.h"
+#include "pp/core/time.h"
+#include "pp/workouts/save_load_manager.h"
+#include "pp/workouts/workout_data_processor.h"
 
 namespace pp::app {
 namespace {
@@ -216,6 +221,68 @@ TEST(App, ScriptedFirstVisitToTheRoomFillsTheContainers) {
   }
   EXPECT_TRUE(fs::exists(shots / "02_dropping.png"));
   fs::remove_all(data);
+}
+
+// The bunny jumper's whole road from the room's button, through the transition, the leg
+// calibration and play (a movement recording in place of the webcam), a pause, the finish
+// button and the game-over panel, back to the room: the reward earned and dropped in, the
+// best score kept, and one hip-flexion workout with a hold per raise in workouts.dat.
+TEST(App, ScriptedRoadOfTheBunnyJumperFromTheRoomAndBack) {
+  const fs::path data = fs::temp_directory_path() / ("pp-bunny-road-" + std::to_string(::getpid()));
+  const fs::path shots = data / "shots";
+  fs::remove_all(data);
+  fs::create_directories(shots);
+  {
+    nlohmann::json prefs = {{"format", "pebble-pals-preferences"}, {"version", 1}, {"values", nlohmann::json::object()}};
+    prefs["values"]["CurrentCharacter"] = {{"int", 0}};
+    prefs["values"]["IsIntroductionCompleted"] = {{"int", 1}};
+    std::ofstream(data / "preferences.json") << prefs.dump(2);
+  }
+  namespace synth = vision::synth;
+  synth::Options calibration;
+  calibration.reps = 2;
+  calibration.holdSeconds = 8.0;
+  calibration.seed = 7;
+  synth::Options raises;
+  raises.reps = 4;
+  raises.holdSeconds = 2.0;
+  raises.side = synth::Side::Alternate;
+  raises.seed = 11;
+  vision::movement::Recording rec = synth::Synthesize(calibration);
+  vision::movement::Append(rec, synth::Synthesize(raises));
+  std::string error;
+  ASSERT_TRUE(vision::movement::Save(data / "legs.jsonl", rec, &error)) << error;
+
+  auto run = RunApp("--headless --scene 4_Meta_Scene --data-dir " + data.string() + " --screenshot-dir " + shots.string() +
+                        " --movement " + (data / "legs.jsonl").string() + " --input-script " PP_BUNNY_ROAD_SCRIPT,
+                    "LANG=fr_FR.UTF-8");
+  ASSERT_EQ(run.exitCode, 0) << run.out;
+  nlohmann::json after;
+  std::ifstream(data / "preferences.json") >> after;
+  const auto& v = after["values"];
+  for (const char* key : {"BalloonEarnedStatus", "BalloonEarnedStatus_First_Drop", "FirstItemEarned"}) {
+    ASSERT_TRUE(v.contains(key)) << key;
+    EXPECT_EQ(v[key]["int"], 1) << key;
+  }
+  ASSERT_TRUE(v.contains("BunnyHighScore"));
+  EXPECT_EQ(v["BunnyHighScore"]["int"], 4);  // a point per landing
+
+  WorkoutDatabase::Reset();
+  QVRWorkoutSaveLoadManager::SetDataFolder(data);
+  SystemWallClock clock;
+  WorkoutDataProcessor store(clock);
+  store.LoadAllWorkoutsFromDB();
+  ASSERT_EQ(store.Workouts.size(), 1u);
+  EXPECT_EQ(store.Workouts[0].type(), "HipFlexion");
+  const auto holds = store.Workouts[0].staticHolds();
+  ASSERT_TRUE(holds);
+  EXPECT_EQ(holds->size(), 4u);
+  for (const auto& h : *holds) EXPECT_NEAR(h.duration(), 2.0, 0.5);
+  WorkoutDatabase::Reset();
+  for (const char* f : {"01_room.png", "02_transition.png", "03_calibration.png", "04_play.png", "05_pause.png",
+                        "06_played.png", "07_game_over.png", "08_room_with_reward.png"})
+    EXPECT_TRUE(fs::exists(shots / f)) << f;
+  if (!std::getenv("PP_KEEP_ROAD")) fs::remove_all(data);
 }
 
 }  // namespace

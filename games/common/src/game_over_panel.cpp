@@ -125,6 +125,8 @@ GameOverPanel& BuildGameOverPanel(World& w, const GameOverPanelOptions& o) {
   canvas.sortingOrder = o.sortingOrder;
   Object& root = canvas.object();
   auto& view = root.AddComponent<GameOverPanel>();
+  // Hidden from the start: what the panel builds elsewhere (the pet's stage) sleeps with it.
+  root.SetActive(false);
   AddDim(root);
 
   auto& panel = ui::CreateRect(root, "GameOverPanel", {0.5f, 0.5f}, {0, 40}, kPanelSize);
@@ -181,7 +183,6 @@ GameOverPanel& BuildGameOverPanel(World& w, const GameOverPanelOptions& o) {
   view.bestText.Reset(&best);
   view.okButton.Reset(&ok);
   view.pfx.Reset(&pfx);
-  root.SetActive(false);
   return view;
 }
 

@@ -125,6 +125,7 @@ TEST_F(GameCommon, GameOverPanelDropsTheRewardThePetCelebratesAndTheConfettiFall
     Connection a = GameFlowActions::OnGameOverRewardDropped.Subscribe([&] { ++dropped; });
     Connection b = GameFlowActions::OnGameOverPetAnimFinished.Subscribe([&] { ++petDone; });
     Run(0.2);
+    EXPECT_EQ(world_.Find("GameOverPetStage"), nullptr) << "the pet shows before the panel";
     if (beaten) GameFlowActions::TriggerHighscoreUpdated();
     world_.time().SetTimeScale(0.0f);  // a freeze that outlived the game
     panel->Show(12, beaten ? 12 : 20);
