@@ -19,25 +19,60 @@ void MoveNet::Run() {
   std::memcpy(outputs0_.data(), out.data(), outputs0_.size() * sizeof(float));
 }
 
+const ResizeMaterial& MoveNet::transformMat() const {
+  return crop_ || taskCrop_ ? viewMaterial_ : BaseImagePredictor::transformMat();
+}
+
+void MoveNet::Resize(const Image& texture) {
+  taskCrop_ = crop_;
+  const bool plain = resizeOptions.rotationDegree == 0.0f && !resizeOptions.mirrorHorizontal && !resizeOptions.mirrorVertical;
+  if (!crop_ || !plain || !(crop_->size > 0.0f)) {
+    // (A crop is only defined for the upright input the driver uses.)
+    taskCrop_.reset();
+    resizer->Resize(texture, resizeOptions, sourceWrap);
+    viewMaterial_ = resizer->material();
+    return;
+  }
+  // The whole square's rectangle in texture space (v from the bottom), then the crop inside it.
+  const Vec4 st = TextureResizer::GetTextureST(texture, resizeOptions);
+  const Mat4 transform = TextureResizer::GetVertTransform(0.0f, false, false);
+  viewMaterial_ = {transform, st};
+  const InputCrop c = *crop_;
+  const Vec4 rect{st.x * c.size, st.y * c.size, st.z + st.x * c.x, st.w + st.y * (1.0f - c.y - c.size)};
+  resizer->Resize(texture, resizeOptions.width, resizeOptions.height, true, transform, rect, sourceWrap);
+}
+
+void MoveNet::Uncrop(const std::optional<InputCrop>& crop, std::span<KeypointResult> out) {
+  if (!crop) return;
+  for (KeypointResult& k : out) {
+    k.x = crop->x + k.x * crop->size;
+    k.y = crop->y + k.y * crop->size;
+  }
+}
+
 void MoveNet::Invoke(const RenderTexture& texture) {
-  ToTensor(texture.image(), input0);
+  Resize(texture.image());
+  tex2tensor->ToTensor(*resizer->texture(), input0);
   Run();
 }
 
 std::span<const KeypointResult> MoveNet::GetResults() const {
   DecodeMoveNetOutput(outputs0_, results_);
+  Uncrop(taskCrop_, results_);
   return results_;
 }
 
 void MoveNet::PrepareInput(const RenderTexture& texture) {
   // Frame loop: the resize and the pixel copy the worker will read.
-  tex2tensor->FetchToTexture2D(*resizer->Resize(texture.image(), resizeOptions, sourceWrap));
+  Resize(texture.image());
+  tex2tensor->FetchToTexture2D(*resizer->texture());
 }
 
 void MoveNet::RunPrepared(std::span<KeypointResult> out) {
   TextureToTensor::ConvertPixels(tex2tensor->texture(), input0);
   Run();
   DecodeMoveNetOutput(outputs0_, out);
+  Uncrop(taskCrop_, out);
 }
 
 std::future<std::vector<KeypointResult>> MoveNet::InvokeAsync(const RenderTexture& texture) {

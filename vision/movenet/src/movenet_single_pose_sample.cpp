@@ -1,6 +1,7 @@
 #include "pp/vision/movenet_single_pose_sample.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "pp/core/log.h"
@@ -68,6 +69,18 @@ void MoveNetSinglePoseSample::OnTextureUpdate(const RenderTexturePtr& texture) {
     camera.height = texture->height();
   }
   if (CameraView* view = cameraView.get()) view->texture = texture;
+  if (cropToPerson && taskState_.load() == TaskState::Idle) {
+    // Aimed from the smoothed keypoints: the raw ones jump from inference to inference, and a
+    // crop that jumps with them changes the model's input and so its answer.
+    // It stays where it is while the person stays inside it (a tenth of its side, a tenth of
+    // its size), so a child holding still gets the same input and the same answer.
+    const std::optional<InputCrop> next = filteredResult ? PersonCrop(*filteredResult) : std::nullopt;
+    const bool keep = next && crop && std::fabs(next->size - crop->size) < 0.1f * crop->size &&
+                      std::fabs(next->x + next->size * 0.5f - crop->x - crop->size * 0.5f) < 0.1f * crop->size &&
+                      std::fabs(next->y + next->size * 0.5f - crop->y - crop->size * 0.5f) < 0.1f * crop->size;
+    if (!keep) crop = next;
+    moveNet->SetCrop(crop);
+  }
   try {
     if (multiThreaded) {
       if (InvokeAsync(*texture))
@@ -108,6 +121,34 @@ void MoveNetSinglePoseSample::TakeReplayedFrames() {
     }
     FrameArrived(f.camera);
   }
+}
+
+std::optional<InputCrop> MoveNetSinglePoseSample::PersonCrop(std::span<const KeypointResult> kp) {
+  // Scores below the driver's usual threshold still place the body well enough to aim a crop.
+  constexpr float kMinScore = 0.2f;
+  constexpr int kMinKeypoints = 6;
+  constexpr float kMargin = 1.25f;
+  if (kp.size() < kMoveNetKeypointCount) return std::nullopt;
+  auto ok = [&](MoveNetPart p) { return kp[static_cast<size_t>(p)].confidence >= kMinScore; };
+  using P = MoveNetPart;
+  // Only a body whose torso was found is followed.
+  if (!(ok(P::LEFT_HIP) || ok(P::RIGHT_HIP)) || !(ok(P::LEFT_SHOULDER) || ok(P::RIGHT_SHOULDER))) return std::nullopt;
+  float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+  int found = 0;
+  for (const KeypointResult& k : kp.first(kMoveNetKeypointCount)) {
+    if (k.confidence < kMinScore || !std::isfinite(k.x) || !std::isfinite(k.y)) continue;
+    x0 = std::min(x0, k.x);
+    x1 = std::max(x1, k.x);
+    y0 = std::min(y0, k.y);
+    y1 = std::max(y1, k.y);
+    ++found;
+  }
+  if (found < kMinKeypoints) return std::nullopt;
+  // The square around everything found, with a margin for the limbs' ends (keypoints sit on
+  // joints, hands and feet reach past them) and for movement until the next frame.
+  const float half = std::clamp(std::max(x1 - x0, y1 - y0) * 0.5f * kMargin, 0.15f, 0.5f);
+  const Vec2 centre{std::clamp((x0 + x1) * 0.5f, 0.0f, 1.0f), std::clamp((y0 + y1) * 0.5f, 0.0f, 1.0f)};
+  return InputCrop{centre.x - half, centre.y - half, 2.0f * half};
 }
 
 void MoveNetSinglePoseSample::Invoke(const RenderTexture& texture) {

@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <cstdio>
+#include <optional>
 #include <fstream>
 #include <sstream>
 
@@ -198,6 +201,101 @@ TEST(MoveNetVideo, SquatVideoRunsThroughTheDriverAtItsFrameRate) {
     EXPECT_GT(MoveNetSinglePoseSample::legConfidenceScore, 0.3f);
     MoveNetSinglePoseSample::bodyJoints.reset();
   }
+}
+
+// --- the person crop on a seated picture -----------------------------------------------------
+
+/// Degrees of the shin knee -> ankle away from the vertical (0 hanging, 90 horizontal).
+float ShinAngle(const KeypointResult& knee, const KeypointResult& ankle) {
+  const float dx = ankle.x - knee.x, dy = ankle.y - knee.y;
+  const float len = std::hypot(dx, dy);
+  return len > 1e-6f ? std::asin(std::min(1.0f, std::fabs(dx) / len)) * 57.2958f : 0.0f;
+}
+
+/// A still picture through the driver as a game scene runs it: a portrait screen with the
+/// picture fitted inside (black bars), inline inference on every camera frame; the raw
+/// keypoints (whole-square coordinates) of the last frame.
+std::vector<KeypointResult> RunStill(const std::filesystem::path& model, const std::filesystem::path& photo, bool crop,
+                                     int frames, std::optional<InputCrop>* lastCrop = nullptr) {
+  World world;
+  world.screen().width = 1080;
+  world.screen().height = 1920;
+  world.AddSystem<camera::CameraSystem>().UseImageFolder(photo, 1.0);
+  Object& o = world.CreateObject("pose");
+  o.AddComponent<WebCamInput>();
+  auto& driver = o.AddComponent<MoveNetSinglePoseSample>();
+  driver.fileName = model.string();
+  driver.multiThreaded = false;
+  driver.cropToPerson = crop;
+  for (int f = 0; f < 60 && driver.inferenceCount() < static_cast<unsigned long long>(frames); ++f) world.Frame(1.0 / 30.0);
+  EXPECT_EQ(driver.inferenceCount(), static_cast<unsigned long long>(frames));
+  if (lastCrop) *lastCrop = driver.crop;
+  MoveNetSinglePoseSample::bodyJoints.reset();
+  return driver.results ? *driver.results : std::vector<KeypointResult>{};
+}
+
+/// The photo unscaled in the middle of a grey 1920 x 1080 frame: the same person seen by a
+/// 16:9 webcam from about twice as far, filling half the picture's width.
+std::filesystem::path FarAway(const std::filesystem::path& photo, const std::filesystem::path& folder) {
+  auto img = LoadImageFile(photo);
+  EXPECT_TRUE(img);
+  Image frame(1920, 1080, {128, 128, 128, 255});
+  const int ox = (frame.width() - img->width()) / 2, oy = (frame.height() - img->height()) / 2;
+  for (int y = 0; y < img->height(); ++y)
+    std::memcpy(frame.row(oy + y) + static_cast<size_t>(ox) * 4, img->row(y), img->stride());
+  const auto out = folder / "seated-far-away.png";
+  EXPECT_TRUE(SavePng(frame, out));
+  return out;
+}
+
+bool isFarFrame(const std::filesystem::path& input, const std::filesystem::path& far) { return input == far; }
+
+TEST(MoveNetPhotos, BothLegsOfASeatedPersonAreFoundOnceTheInputIsCroppedToThePerson) {
+  PP_REQUIRE_SHARED_FILE(model, kModel);
+  PP_REQUIRE_SHARED_FILE(photo, "media/mps_seated_floor_leg_extended.jpg");
+  using P = MoveNetPart;
+  // A woman seated on the ground facing the camera: the photo's right leg stretched out with
+  // its shin about 55 degrees from the vertical (knee near (545, 305), ankle near (715, 425)
+  // in photo pixels), the left knee bent up with its shin about 20 degrees from the vertical
+  // (knee near (265, 330), ankle near (205, 490), partly behind her hand). In the mirrored view
+  // the photo's left leg is MoveNet's LEFT_ chain. On the game's portrait screen the picture is
+  // fitted to the width, so in the model's whole square she is smaller than in the photo; the
+  // far-away frame halves her again.
+  const bool print = std::getenv("PP_PRINT_KEYPOINTS") != nullptr;
+  const auto folder = testsupport::MakeTempFolder("movenet-seated");
+  const auto far = FarAway(photo, folder);
+  for (const auto& input : {photo, far}) {
+    for (const bool crop : {false, true}) {
+      if (!crop && !print) continue;  // the whole square only for the comparison printed
+      std::optional<InputCrop> used;
+      const auto k = RunStill(model, input, crop, 3, &used);
+      ASSERT_EQ(k.size(), 17u);
+      auto at = [&](P p) { return k[static_cast<size_t>(p)]; };
+      const float bent = ShinAngle(at(P::LEFT_KNEE), at(P::LEFT_ANKLE));
+      const float stretched = ShinAngle(at(P::RIGHT_KNEE), at(P::RIGHT_ANKLE));
+      if (print) {
+        std::printf("%s, %s (%.3f): knees %.2f %.2f, ankles %.2f %.2f; shins: bent %.1f, stretched %.1f\n",
+                    input.filename().c_str(), crop ? "person crop" : "whole square", used ? used->size : 1.0f,
+                    at(P::LEFT_KNEE).confidence, at(P::RIGHT_KNEE).confidence, at(P::LEFT_ANKLE).confidence,
+                    at(P::RIGHT_ANKLE).confidence, bent, stretched);
+      }
+      if (!crop) continue;
+      ASSERT_TRUE(used) << input;
+      EXPECT_LT(used->size, isFarFrame(input, far) ? 0.4f : 0.75f) << "the crop zooms in on her";
+      // Every knee and ankle passes the driver's threshold, so each is published.
+      for (P p : {P::LEFT_KNEE, P::RIGHT_KNEE, P::LEFT_ANKLE, P::RIGHT_ANKLE})
+        EXPECT_GE(at(p).confidence, 0.3f) << input << " " << kMoveNetPartNames[static_cast<size_t>(p)];
+      EXPECT_NEAR(stretched, 55.0f, 8.0f) << input;
+      EXPECT_LT(bent, 25.0f) << input;
+      if (input == photo) {
+        // Back in the whole square's coordinates: the stretched ankle where it is in the photo.
+        const auto a = at(P::RIGHT_ANKLE);
+        EXPECT_NEAR((1.0f - a.x) * 960.0f, 715.0f, 40.0f);
+        EXPECT_NEAR((a.y - 1.0f / 6.0f) * 1.5f * 640.0f, 425.0f, 40.0f);
+      }
+    }
+  }
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

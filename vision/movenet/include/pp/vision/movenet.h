@@ -34,13 +34,22 @@ class MoveNet final : public BaseImagePredictor<int8_t>, public MoveNetModel {
 
   void PrepareInput(const RenderTexture& texture) override;
   void RunPrepared(std::span<KeypointResult> out) override;
-  const ResizeMaterial& transformMat() const override { return BaseImagePredictor::transformMat(); }
+  /// The material of the whole square (what the camera view shows), also while cropping.
+  const ResizeMaterial& transformMat() const override;
+  void SetCrop(std::optional<InputCrop> crop) override { crop_ = crop; }
 
   /// Raw output tensor 0 of the last run: 17 rows of (y, x, score).
   const std::array<float, kMoveNetKeypointCount * 3>& outputs0() const { return outputs0_; }
 
  private:
   void Run();
+  /// Resizes `texture` into the model input: the whole square, or the crop.
+  void Resize(const Image& texture);
+  /// Keypoints of the cropped input back into the whole square's coordinates.
+  static void Uncrop(const std::optional<InputCrop>& crop, std::span<KeypointResult> out);
+  std::optional<InputCrop> crop_;      // frame loop
+  std::optional<InputCrop> taskCrop_;  // the crop of the prepared input (read by RunPrepared)
+  ResizeMaterial viewMaterial_;
   std::array<float, kMoveNetKeypointCount * 3> outputs0_{};
   mutable std::array<KeypointResult, kMoveNetKeypointCount> results_{};
 };

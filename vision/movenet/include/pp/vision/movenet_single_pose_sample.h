@@ -79,6 +79,12 @@ class MoveNetSinglePoseSample : public Behaviour {
   Ref<Camera> mainCam;
   int kalmanFilterPasses = 30;
   bool multiThreaded = true;
+  /// Run the model on a square around the person found in the latest (smoothed) result,
+  /// instead of the frame's whole centred square: the person
+  /// fills more of the model's input (a seated side view, a child far from the camera). The
+  /// whole square is used again while too little of the body is found. Keypoints stay in the
+  /// whole square's coordinates either way.
+  bool cropToPerson = false;
   /// World corners (bottom-left, top-left, top-right, bottom-right) of the plane the joints are
   /// published in when there is no camera view: by default the unit square, so the joints are
   /// in model coordinates (x right, y down).
@@ -133,6 +139,11 @@ class MoveNetSinglePoseSample : public Behaviour {
   void SetMiniCamFeed(CameraView* image) { miniCamFeed.Reset(image); }
   void SetDrawtoMiniCamera();
   void SetDrawToMainCamera();
+  /// The crop for the next inference from the keypoints of the last one (whole-square
+  /// coordinates), none when the body is not found well enough.
+  static std::optional<InputCrop> PersonCrop(std::span<const KeypointResult> keypoints);
+  /// The crop the latest inference was started with (none: the whole square).
+  std::optional<InputCrop> crop;
   /// "N2": two decimals.
   static std::string FormatThreshold(float value);
 
