@@ -8,6 +8,9 @@
 #include "pp/core/object.h"
 #include "pp/core/preferences.h"
 #include "pp/core/random.h"
+#include "pp/catalog/game_catalog.h"
+#include "pp/games/common/game_over_panel.h"
+#include "pp/games/common/game_pause.h"
 #include "pp/games/common/knee_extension_data.h"
 #include "pp/input/input.h"
 #include "pp/math/mathf.h"
@@ -507,8 +510,13 @@ Routine TToucan_GameManager::SwitchToButterfly() {
 
 Routine TToucan_GameManager::FlyAway() {
   World& w = world();
-  // Real time: the game runs four times faster while the butterfly flies off.
-  w.time().SetTimeScale(4.0f);
+  // Real time: the game runs four times faster while the butterfly flies off (a pause keeps
+  // the time scale it holds).
+  auto running = [] {
+    const auto* pause = common::GamePause::instance();
+    return !(pause && pause->paused());
+  };
+  if (running()) w.time().SetTimeScale(4.0f);
   Camera* cam = gameCamera.get();
   Object* butterfly = butterflyRootTransform.get();
   if (cam && butterfly) {
@@ -524,7 +532,7 @@ Routine TToucan_GameManager::FlyAway() {
   Ref<Object> shadow(spots ? spots->butterFlyShadow.get() : nullptr);
   if (Object* s = shadow.get()) s->SetActive(false);
   co_await RealSeconds(4.0);
-  w.time().SetTimeScale(1.0f);
+  if (running()) w.time().SetTimeScale(1.0f);
   if (toggleFade) toggleFade();
   co_await RealSeconds(0.6);
   if (Object* c = caterpillarRoot.get()) c->SetActive(true);
@@ -557,7 +565,10 @@ void TToucan_GameManager::GoBackToCalibration() {
 
 // --- score -----------------------------------------------------------------------------------
 
-void TToucan_ScoreManager::OnStart() { highScore_ = world().preferences().GetInt(kHighScoreKey, 0); }
+TToucan_ScoreManager::TToucan_ScoreManager()
+    : highScore_(catalog::Get(catalog::WorkoutType::KneeExtension).highScoreKey) {}
+
+void TToucan_ScoreManager::OnStart() { highScore_.Load(world().preferences()); }
 
 void TToucan_ScoreManager::OnEnable() {
   WhileEnabled(GameFlowActions::OnScoreUpdated.Subscribe([this] { IncreaseScore(); }));
@@ -565,19 +576,14 @@ void TToucan_ScoreManager::OnEnable() {
 
 void TToucan_ScoreManager::IncreaseScore() {
   ++score_;
-  if (score_ > highScore_) {
-    highScore_ = score_;
-    newHigh_ = true;
-    world().preferences().SetInt(kHighScoreKey, highScore_);
-    world().preferences().Save();
-    GameFlowActions::TriggerHighscoreUpdated();
-  }
-  if (showScores) showScores(score_, highScore_, newHigh_);
+  highScore_.Offer(world().preferences(), score_);  // a new best is written at once
+  if (auto* u = ui.get()) u->scoreText.Set(std::to_string(score_));
 }
 
 void TToucan_ScoreManager::FinishGame() {
   if (finished_) return;
   finished_ = true;
+  if (auto* pause = common::GamePause::instance()) pause->ReleaseAll();
   GameFlowActions::TriggerGameFinish();
   WorkoutActions::EndGame();
   TToucan_Actions::TriggerGameFinished();
@@ -590,8 +596,7 @@ void TToucan_ScoreManager::FinishGame() {
     return;
   }
   if (!rewardSaveKey.empty()) RewardSaveManager::EarnedReward(world(), rewardSaveKey);
-  if (showScores) showScores(score_, highScore_, newHigh_);
-  if (Object* p = gameOverPanel.get()) p->SetActive(true);
+  if (auto* p = gameOverPanel.get()) p->Show(score_, highScore_.best());
   for (auto& o : disableOnFinish)
     if (Object* p = o.get()) p->SetActive(false);
 }

@@ -12,11 +12,14 @@
 #include "pp/core/world.h"
 #include "pp/games/caterpillar/caterpillar_game.h"
 #include "pp/games/common/bbunny_auto_calibration_checker.h"
+#include "pp/games/common/game_over_panel.h"
+#include "pp/games/common/game_pause.h"
+#include "pp/games/common/high_score.h"
 #include "pp/games/common/knee_extension_data.h"
 #include "pp/games/common/knee_extension_input.h"
 #include "pp/games/common/leg_calibration_screen.h"
+#include "pp/games/common/score_box_behaviour.h"
 #include "pp/input/input.h"
-#include "pp/l10n/localization.h"
 #include "pp/navigation/mini_game_ui.h"
 #include "pp/navigation/ui_manager_mini_game.h"
 #include "pp/physics3d/collider3d.h"
@@ -42,7 +45,6 @@ using Knee = common::TToucanKneeSwingProgressAndCalibration;
 constexpr int kGameLayer = 8;
 constexpr int kHiddenLayer = 9;  // drawn by no camera
 constexpr float kCameraSize = 5.0f;
-constexpr Color kInk = Color::Hex(0x3d2c8d);
 constexpr Color kSunny = Color::Hex(0xffc93c);
 constexpr Color kCream = Color::Hex(0xfff4e0);
 
@@ -54,20 +56,8 @@ constexpr Vec3 kMouth{0, 0.95f, 0};
 constexpr float kMouthRadius = 0.55f;
 constexpr Vec3 kButterfly{0, 0.75f, 0};
 
-std::string Translate(World& w, const char* term) {
-  auto* l10n = w.GetSystem<l10n::Localization>();
-  return l10n ? l10n->Translate(term) : std::string(term);
-}
-
 std::string Art(const std::string& file) { return "games/caterpillar/" + file; }
 SpritePtr ArtSprite(const std::string& file) { return Assets::GetSprite(Art(file)); }
-
-SpritePtr Square() {
-  static const SpritePtr s = Sprite::FromSvgText(
-      R"(<svg xmlns="http://www.w3.org/2000/svg" width="64" height="64"><rect width="64" height="64" fill="#ffffff"/></svg>)",
-      "caterpillar_square");
-  return s;
-}
 
 Object& GameObject(World& w, const char* name, Object* parent, Vec3 at = {}) {
   Object& o = w.CreateObject(name, parent);
@@ -96,13 +86,6 @@ ui::Image& AddImage(Object& o, const std::string& asset, ui::ImageType type = ui
   image.type = type;
   image.raycastTarget = false;
   return image;
-}
-
-ui::Text& AddText(Object& parent, const char* name, std::string text, Vec2 pos, Vec2 size, float fontSize) {
-  auto& rect = ui::CreateRect(parent, name, {0.5f, 0.5f}, pos, size);
-  auto& t = rect.object().AddComponent<ui::Text>(std::move(text), fontSize);
-  t.color = kInk;
-  return t;
 }
 
 ui::Button& RoundButton(Object& canvas, const char* name, Vec2 pos, const char* face, const char* icon) {
@@ -370,7 +353,8 @@ class CaterpillarPlay final : public Behaviour {
   Ref<common::LegCalibrationScreen> screen;
   /// Enabled when play starts: the baskets get no items during the calibration.
   std::vector<Ref<Behaviour>> playParts;
-  Ref<Object> cameraView, cameraFrame, homeButton, finishButton, kneeBars;
+  Ref<Object> cameraView, cameraFrame, homeButton, finishButton, kneeBars, pauseButton;
+  Ref<common::TrackingLostPause> trackingLost;
   Ref<vision::MoveNetSinglePoseSample> driver;
   std::shared_ptr<FloatRef> leftVal, rightVal;
   ui::Image* leftFill = nullptr;
@@ -380,7 +364,10 @@ class CaterpillarPlay final : public Behaviour {
   void OnStart() override { TToucan_Actions::HideBaskets(); }
   void OnEnable() override {
     if (auto* s = screen.get()) WhileEnabled(s->onFinished.Subscribe([this] { StartPlay(); }));
-    WhileEnabled(GameFlowActions::OnGameFinish.Subscribe([this] { playing = false; }));
+    WhileEnabled(GameFlowActions::OnGameFinish.Subscribe([this] {
+      playing = false;
+      if (auto* t = trackingLost.get()) t->SetEnabled(false);
+    }));
   }
   void OnUpdate() override {
     if (!playing) return;
@@ -403,30 +390,12 @@ class CaterpillarPlay final : public Behaviour {
     if (Object* h = homeButton.get()) h->SetActive(false);
     if (Object* f = finishButton.get()) f->SetActive(true);
     if (Object* k = kneeBars.get()) k->SetActive(true);
+    if (Object* b = pauseButton.get()) b->SetActive(true);
+    if (auto* t = trackingLost.get()) t->SetEnabled(true);
     for (auto& b : playParts)
       if (Behaviour* p = b.get()) p->SetEnabled(true);
     TToucan_Actions::ShowBaskets();
     WorkoutActions::StartGame();
-  }
-};
-
-/// Escape: leaves the calibration for the room, finishes a game in play, closes the game-over
-/// panel to the room.
-class CaterpillarBackKey final : public Behaviour {
- public:
-  Ref<TToucan_ScoreManager> score;
-  Ref<UIManagerMiniGame> ui;
-  Ref<CaterpillarPlay> play;
-  void OnUpdate() override {
-    const InputSystem* input = world().GetSystem<InputSystem>();
-    if (!input || !input->GetKeyDown(Key::Escape)) return;
-    TToucan_ScoreManager* s = score.get();
-    const CaterpillarPlay* p = play.get();
-    if (s && p && p->playing && !s->finished()) {
-      s->FinishGame();
-    } else if (auto* u = ui.get()) {
-      u->GoBackToMetaScene();
-    }
   }
 };
 
@@ -546,47 +515,21 @@ void BuildCaterpillarScene(World& w) {
   auto& score = w.CreateObject("CaterpillarScore").AddComponent<TToucan_ScoreManager>();
   score.ui.Reset(&ui);
   score.rewardSaveKey = row.rewardSaveKey;
-  auto& over = ui::CreateCanvas(w, "GameOverCanvas", LegCalibrationLayout::kReference);
-  over.sortingOrder = 10;
-  auto& dim = ui::CreateStretched(over.object(), "Dim");
-  dim.object().AddComponent<ui::Image>(Square()).color = Color(0.24f, 0.17f, 0.55f, 0.35f);
-  auto& panel = ui::CreateRect(over.object(), "GameOverPanel", {0.5f, 0.5f}, {0, 60}, {880, 1180});
-  AddImage(panel.object(), "ui/panel.svg", ui::ImageType::Sliced);
-  auto& header = ui::CreateRect(panel.object(), "Header", {0.5f, 1.0f}, {0, -20}, {700, 170});
-  AddImage(header.object(), "ui/panel_header.svg", ui::ImageType::Sliced);
-  AddText(header.object(), "Title", Translate(w, "Great job!"), {0, 6}, {640, 150}, 64);
-  const bool dog = w.preferences().GetInt("CurrentCharacter", 0) == 1;
-  auto& pet = ui::CreateRect(panel.object(), "Pet", {0.5f, 0.5f}, {-170, 150}, {400, 400});
-  AddImage(pet.object(), dog ? "characters/dog_happy.svg" : "characters/cat_happy.svg");
-  auto& reward = ui::CreateRect(panel.object(), "Reward", {0.5f, 0.5f}, {210, 170}, {240, 240});
-  AddImage(reward.object(), "icons/drink.svg");
-  auto& star = ui::CreateRect(panel.object(), "ScoreStar", {0.5f, 0.5f}, {-200, -170}, {110, 110});
-  AddImage(star.object(), "icons/star.svg");
-  auto& finalScore = AddText(panel.object(), "FinalScore", "0", {-40, -170}, {220, 120}, 80);
-  auto& trophy = ui::CreateRect(panel.object(), "Trophy", {0.5f, 0.5f}, {130, -170}, {100, 100});
-  AddImage(trophy.object(), "icons/trophy.svg");
-  auto& best = AddText(panel.object(), "HighScore", "0", {260, -170}, {200, 100}, 60);
-  auto& newBest = AddText(panel.object(), "NewHighScore", Translate(w, "New high score!"), {0, -262}, {760, 80}, 44);
-  newBest.color = Color::Hex(0xff9f43);
-  newBest.object().SetActive(false);
-  auto& ok = ui::CreateRect(panel.object(), "OkButton", {0.5f, 0.0f}, {0, 100}, {420, 150});
-  auto& okFace = AddImage(ok.object(), "ui/button_green.svg", ui::ImageType::Sliced);
-  okFace.raycastTarget = true;
-  auto& okText = AddText(ok.object(), "Label", Translate(w, "OK"), {0, 6}, {380, 120}, 52);
-  okText.color = Color::White();
-  auto& okButton = ok.object().AddComponent<ui::Button>();
-  okButton.targetGraphic.Reset(&okFace);
-  over.object().SetActive(false);
-  score.gameOverPanel.Reset(&over.object());
+  w.CreateObject("HighScore").AddComponent<common::HighScoreManager>();
+  common::GameOverPanelOptions overOptions;
+  overOptions.rewardSprite = "icons/drink.svg";
+  auto& over = common::BuildGameOverPanel(w, overOptions);
+  score.gameOverPanel.Reset(&over);
   score.disableOnFinish = {Ref<Object>(&hud.object()), Ref<Object>(&baskets)};
-  Ref<ui::Text> scoreRef(&finalScore), bestRef(&best), newRef(&newBest);
   Ref<UIManagerMiniGame> uiRef(&ui);
-  score.showScores = [uiRef, scoreRef, bestRef, newRef](int s, int h, bool isNew) {
-    if (auto* u = uiRef.get()) u->scoreText.Set(std::to_string(s));
-    if (auto* t = scoreRef.get()) t->text = std::to_string(s);
-    if (auto* t = bestRef.get()) t->text = std::to_string(h);
-    if (auto* t = newRef.get()) t->object().SetActive(isNew);
-  };
+  if (Object* box = w.Find("Score")) common::MakeScoreBoxFx(*box, 0, 900);
+
+  // Pausing: the pause button beside the finish button; lost tracking freezes the play.
+  auto& pause = common::BuildPausePanel(w, hud.object(), {0.0f, 1.0f}, {266, -128}, LegCalibrationLayout::kReference);
+  pause.pauseButton->object().SetActive(false);
+  auto& lost = w.CreateObject("TrackingLostPause").AddComponent<common::TrackingLostPause>();
+  lost.ui.Reset(&ui);
+  lost.SetEnabled(false);
 
   // Phases and celebrations.
   Object& managerObj = w.CreateObject("GameManager");
@@ -647,18 +590,32 @@ void BuildCaterpillarScene(World& w) {
   play.leftFill = leftFill;
   play.rightFill = rightFill;
 
+  play.pauseButton.Reset(&pause.pauseButton->object());
+  play.trackingLost.Reset(&lost);
+
   Ref<TToucan_ScoreManager> scoreMgr(&score);
-  auto& back = managerObj.AddComponent<CaterpillarBackKey>();
-  back.score.Reset(&score);
-  back.ui.Reset(&ui);
-  back.play.Reset(&play);
+  Ref<CaterpillarPlay> playRef(&play);
+  auto& back = managerObj.AddComponent<common::GameBackKey>();
+  back.pause.Reset(&pause);
+  back.onBack = [scoreMgr, playRef, uiRef] {
+    TToucan_ScoreManager* s = scoreMgr.get();
+    const CaterpillarPlay* p = playRef.get();
+    if (s && p && p->playing && !s->finished()) {
+      s->FinishGame();  // the finish button
+    } else if (auto* u = uiRef.get()) {
+      u->GoBackToMetaScene();  // the calibration's home button, the game-over panel's OK
+    }
+  };
   play.WhileAlive(home.onClick.Subscribe([uiRef] {
     if (auto* u = uiRef.get()) u->GoBackToMetaScene();
   }));
   play.WhileAlive(finish.onClick.Subscribe([scoreMgr] {
     if (auto* s = scoreMgr.get()) s->FinishGame();
   }));
-  play.WhileAlive(okButton.onClick.Subscribe([uiRef] {
+  play.WhileAlive(pause.onFinishRequested.Subscribe([scoreMgr] {
+    if (auto* s = scoreMgr.get()) s->FinishGame();
+  }));
+  play.WhileAlive(over.okButton->onClick.Subscribe([uiRef] {
     if (auto* u = uiRef.get()) u->GoBackToMetaScene();
   }));
 }

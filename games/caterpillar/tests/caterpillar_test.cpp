@@ -54,6 +54,7 @@ using Posture = common::TToucanBodyAngleCalculator;
 constexpr double kFrame = 1.0 / 30.0;
 
 const char* Scene() { return catalog::Get(catalog::WorkoutType::KneeExtension).sceneName; }
+const char* HighScoreKey() { return catalog::Get(catalog::WorkoutType::KneeExtension).highScoreKey; }
 const char* RewardKey() { return catalog::Get(catalog::WorkoutType::KneeExtension).rewardSaveKey; }
 
 void ResetStatics() {
@@ -278,7 +279,7 @@ TEST_F(CaterpillarGame, ExtensionsFeedTheCaterpillarTheButterflyFliesForAPointAn
   synth::Options again = Knee(1, 2.0, 13);
   again.leadInSeconds = 8.0;
   movement::Append(rec, synth::Synthesize(again));
-  prefs().SetInt(kHighScoreKey, 0);
+  prefs().SetInt(HighScoreKey(), 0);
 
   world_->AddSystem<movement::Replay>(rec, false);
   world_->LoadSceneNow(Scene());
@@ -348,7 +349,7 @@ TEST_F(CaterpillarGame, ExtensionsFeedTheCaterpillarTheButterflyFliesForAPointAn
   auto* score = Find<TToucan_ScoreManager>();
   ASSERT_NE(score, nullptr);
   EXPECT_EQ(score->score(), 1);
-  EXPECT_EQ(prefs().GetInt(kHighScoreKey), 1);
+  EXPECT_EQ(prefs().GetInt(HighScoreKey()), 1);
 
   // The new caterpillar has eaten its first fruit; the butterfly is gone until next time.
   const auto* colors = CaterpillarColors();
@@ -395,7 +396,7 @@ TEST_F(CaterpillarGame, FinishingWithoutAPointGoesStraightBackToTheRoom) {
   for (int i = 0; i < 200 && world_->activeSceneName() != scene_names::kMeta; ++i) world_->Frame(kFrame);
   EXPECT_EQ(world_->activeSceneName(), scene_names::kMeta);
   EXPECT_EQ(prefs().GetInt(RewardKey(), 0), 0);
-  EXPECT_FALSE(prefs().HasKey(kHighScoreKey));
+  EXPECT_FALSE(prefs().HasKey(HighScoreKey()));
   const auto saved = Saved();
   ASSERT_EQ(saved.size(), 1u);
   const auto holds = saved[0].staticHolds();

@@ -20,6 +20,7 @@
 #include "pp/core/routine.h"
 #include "pp/core/world.h"
 #include "pp/fx/fx.h"
+#include "pp/games/common/high_score.h"
 #include "pp/math/color.h"
 #include "pp/math/easing.h"
 #include "pp/math/vec.h"
@@ -33,6 +34,9 @@ class UIManagerMiniGame;
 }  // namespace pp
 namespace pp::physics3d {
 struct Contact3D;
+}
+namespace pp::games::common {
+class GameOverPanel;
 }
 
 namespace pp::games::caterpillar {
@@ -72,8 +76,6 @@ class ItemDestroyer final : public Behaviour {
   void OnEnable() override;
 };
 
-/// Preference key of the best score.
-inline constexpr const char* kHighScoreKey = "ToucanHighScore";
 /// Items that fall below this height are gone.
 inline constexpr float kMinItemHeight = -100.0f;
 /// Item tags.
@@ -324,10 +326,10 @@ class TToucan_GameManager final : public Behaviour {
 /// Score, high score, the finish button and the game-over panel.
 class TToucan_ScoreManager final : public Behaviour {
  public:
+  TToucan_ScoreManager();
   Ref<UIManagerMiniGame> ui;
-  Ref<Object> gameOverPanel;
+  Ref<common::GameOverPanel> gameOverPanel;
   std::vector<Ref<Object>> disableOnFinish;
-  std::function<void(int score, int highScore, bool newHigh)> showScores;
   /// The reward's earned-today key (the game catalog's row).
   std::string rewardSaveKey;
 
@@ -336,12 +338,13 @@ class TToucan_ScoreManager final : public Behaviour {
   void IncreaseScore();
   void FinishGame();
   int score() const { return score_; }
-  int highScore() const { return highScore_; }
+  int highScore() const { return highScore_.best(); }
   bool finished() const { return finished_; }
 
  private:
-  int score_ = 0, highScore_ = 0;
-  bool newHigh_ = false, loadingScene_ = false, finished_ = false;
+  int score_ = 0;
+  common::HighScoreStore highScore_;  // "ToucanHighScore"
+  bool loadingScene_ = false, finished_ = false;
 };
 
 /// Scales its sprite to fill the camera's view.
