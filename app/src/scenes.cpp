@@ -5,6 +5,7 @@
 #include "pp/games/bunny/bunny_game.h"
 #include "pp/games/common/arm_calibration_screen.h"
 #include "pp/games/caterpillar/caterpillar_game.h"
+#include "pp/games/sloth/sloth_scene.h"
 #include "pp/navigation/scene_names.h"
 #include "pp/pet/pet_room.h"
 #include "pp/shell/shell_scenes.h"
@@ -28,6 +29,7 @@ void RegisterAllScenes(World& world) {
   // The shoulder game's stand-in: the arm calibration and both arms' progress.
   games::common::RegisterArmTryoutScene(world);
   games::caterpillar::RegisterCaterpillarScene(world);
+  games::sloth::RegisterSlothScene(world);
   // Last: every scene without its own content yet gets a placeholder under its name.
   RegisterPlaceholderScenes(world);
 }

@@ -1,7 +1,7 @@
-// The sloth game's levels. Board coordinates are world units of the fixed camera (orthographic
-// size 5, so the 16:9 view spans x -8.9..8.9 and y -5..5); the board's inside runs from about
-// x -8.2 to 8.2 and y -4.5 to 3.6; the sloth's mouth sweeps x -6..6 at y 2.4. Everything lies in
-// the x-y plane at z 0 and is drawn as a sprite seen from the front.
+// The sloth game's levels. Board coordinates are world units of the fixed portrait camera
+// (orthographic size 5, so the 9:16 view spans x -2.8..2.8 and y -5..5); the board's inside runs
+// from about x -2.5 to 2.5 and y -4.3 to 3.4; the sloth's mouth sweeps x -1.9..1.9 at y 3.1.
+// Everything lies in the x-y plane at z 0 and is drawn as a sprite seen from the front.
 #include <memory>
 #include <string>
 #include <vector>
@@ -57,15 +57,15 @@ struct LevelBuilder {
 
   void Toy(Vec2 p) {
     Object& t = At(root, "Toy" + std::to_string(toys), p);
-    Sprite(t, ToyArt(toys), {0.95f, 0.95f}, kToyOrder);
-    t.AddComponent<SphereCollider3D>(0.42f).SetTrigger(true);
+    Sprite(t, ToyArt(toys), {0.8f, 0.8f}, kToyOrder);
+    t.AddComponent<SphereCollider3D>(0.36f).SetTrigger(true);
     t.AddComponent<GrapesToyTrigger>();
     t.SetActive(false);  // the level turns its toys on
     ++toys;
   }
   /// A toy resting on a short shelf.
-  void ShelfToy(Vec2 p) {
-    Shelf({p.x, p.y - 0.62f}, 1.4f);
+  void ShelfToy(Vec2 p, float shelfWidth = 1.3f) {
+    Shelf({p.x, p.y - 0.55f}, shelfWidth);
     Toy(p);
   }
   void Shelf(Vec2 p, float width, float angle = 0.0f) {
@@ -75,8 +75,8 @@ struct LevelBuilder {
   }
   void Peg(Vec2 p) {
     Object& s = At(root, "Peg", p);
-    Sprite(s, "peg.svg", {0.5f, 0.5f}, kPropOrder);
-    s.AddComponent<SphereCollider3D>(0.24f).SetMaterial({0.2f, 0.7f});
+    Sprite(s, "peg.svg", {0.42f, 0.42f}, kPropOrder);
+    s.AddComponent<SphereCollider3D>(0.2f).SetMaterial({0.2f, 0.7f});
   }
   /// A plank that slides between `a` and `b` (units per second at 0.02 s steps).
   QVRMovingObject& Lift(Vec2 a, Vec2 b, float width, float unitsPerSecond, float rest) {
@@ -119,15 +119,15 @@ struct LevelBuilder {
   QVRBreakableObject& Breakable(Vec2 p, bool crate, const FXPackPtr& fx) {
     Object& o = At(root, crate ? "Crate" : "Vase", p);
     o.SetLayer(kDestroyableLayer);
-    const Vec2 size = crate ? Vec2{1.2f, 1.2f} : Vec2{1.15f, 1.25f};
+    const Vec2 size = crate ? Vec2{1.0f, 1.0f} : Vec2{0.95f, 1.05f};
     Sprite(o, crate ? "crate.svg" : "vase.svg", size, kPropOrder + 2);
     o.AddComponent<BoxCollider3D>(Vec3{size.x - 0.1f, size.y - 0.1f, kDepth}).SetMaterial({0.3f, 0.4f});
     auto& b = o.AddComponent<QVRBreakableObject>();
     b.breakFX = fx;
-    const Vec2 offsets[] = {{-0.3f, 0.3f}, {0.3f, 0.3f}, {-0.3f, -0.3f}, {0.3f, -0.3f}};
+    const Vec2 offsets[] = {{-0.25f, 0.25f}, {0.25f, 0.25f}, {-0.25f, -0.25f}, {0.25f, -0.25f}};
     for (int i = 0; i < 4; ++i) {
       Object& piece = At(o, "Piece", offsets[i], i * 40.0f);
-      Sprite(piece, crate ? "crate_piece.svg" : "shard.svg", {0.55f, 0.55f}, kPropOrder + 3);
+      Sprite(piece, crate ? "crate_piece.svg" : "shard.svg", {0.45f, 0.45f}, kPropOrder + 3);
       auto& bp = piece.AddComponent<QVRBrokenPiece>();
       bp.body.Reset(&piece.AddComponent<Rigidbody3D>(BodyType3D::Kinematic));
       bp.collider.Reset(&piece.AddComponent<BoxCollider3D>(Vec3{0.4f, 0.4f, 0.4f}));
@@ -139,8 +139,8 @@ struct LevelBuilder {
   QVRExplodingObject& Barrel(Vec2 p, float radius, const FXPackPtr& fx) {
     Object& o = At(root, "Barrel", p);
     o.SetLayer(kDestroyableLayer);
-    Sprite(o, "barrel.svg", {1.0f, 1.0f}, kPropOrder + 1);
-    o.AddComponent<SphereCollider3D>(0.45f).SetMaterial({0.3f, 0.3f});
+    Sprite(o, "barrel.svg", {0.85f, 0.85f}, kPropOrder + 1);
+    o.AddComponent<SphereCollider3D>(0.38f).SetMaterial({0.3f, 0.3f});
     auto& e = o.AddComponent<QVRExplodingObject>();
     e.explosionRadius = radius;
     e.explosionForce = 300.0f;
@@ -158,85 +158,87 @@ struct LevelFx {
 using Design = void (*)(LevelBuilder&, const LevelFx&);
 
 void PegGarden(LevelBuilder& b, const LevelFx&) {
-  for (int row = 0; row < 3; ++row)
-    for (int i = 0; i < 6; ++i) b.Peg({-5.0f + i * 2.0f + (row % 2 ? 1.0f : 0.0f), 1.0f - row * 1.3f});
-  b.ShelfToy({-4.0f, -3.3f});
-  b.ShelfToy({0.0f, -3.3f});
-  b.ShelfToy({4.0f, -3.3f});
+  for (int row = 0; row < 4; ++row) {
+    const float shift = row % 2 ? 0.6f : 0.0f;
+    for (float x : {-1.8f, -0.6f, 0.6f, 1.8f})
+      if (x + shift < 2.3f) b.Peg({x + shift, 1.9f - row * 1.1f});
+  }
+  b.ShelfToy({-1.6f, -3.3f});
+  b.ShelfToy({0.0f, -2.6f});
+  b.ShelfToy({1.6f, -3.3f});
 }
 
 void SlidingShelf(LevelBuilder& b, const LevelFx&) {
-  b.Lift({-4.5f, -0.4f}, {4.5f, -0.4f}, 2.6f, 1.6f, 0.6f);
-  b.ShelfToy({-5.5f, 1.0f});
-  b.ShelfToy({5.5f, 1.0f});
-  b.ShelfToy({-2.5f, -3.4f});
-  b.ShelfToy({2.5f, -3.4f});
+  b.Lift({-1.3f, 0.1f}, {1.3f, 0.1f}, 1.7f, 1.0f, 0.6f);
+  b.ShelfToy({-1.75f, 1.7f}, 1.0f);
+  b.ShelfToy({1.75f, 1.7f}, 1.0f);
+  b.ShelfToy({-1.2f, -3.3f});
+  b.ShelfToy({1.2f, -3.3f});
 }
 
 void Windmills(LevelBuilder& b, const LevelFx&) {
-  b.Spinner({-3.0f, -0.2f}, 3.0f, 70.0f);
-  b.Spinner({3.0f, -0.2f}, 3.0f, -70.0f);
-  b.ShelfToy({-6.0f, -3.4f});
-  b.ShelfToy({0.0f, -3.4f});
-  b.ShelfToy({6.0f, -3.4f});
-  b.Peg({0.0f, 1.0f});
+  b.Spinner({-1.0f, 0.6f}, 1.8f, 70.0f);
+  b.Spinner({1.0f, -1.3f}, 1.8f, -70.0f);
+  b.ShelfToy({1.7f, 1.4f}, 1.0f);
+  b.ShelfToy({-1.7f, -3.3f}, 1.0f);
+  b.ShelfToy({0.2f, -3.3f}, 1.0f);
+  b.Peg({-1.9f, -1.4f});
 }
 
 void VaseShelf(LevelBuilder& b, const LevelFx& fx) {
-  for (float x : {-4.5f, 0.0f, 4.5f}) {
-    b.Shelf({x, -2.9f}, 1.8f);
-    b.Toy({x, -2.0f});
-    b.Breakable({x, -2.0f}, false, fx.shatter);
+  for (Vec2 p : {Vec2{-1.4f, -0.9f}, Vec2{1.4f, -0.9f}, Vec2{0.0f, -3.2f}}) {
+    b.Shelf({p.x, p.y - 0.62f}, 1.3f);
+    b.Toy(p);
+    b.Breakable(p, false, fx.shatter);
   }
-  b.ShelfToy({-2.2f, 0.4f});
-  b.Peg({2.2f, 0.8f});
+  b.ShelfToy({0.0f, 1.1f}, 1.0f);
+  b.Peg({-1.2f, 2.0f});
+  b.Peg({1.2f, 2.0f});
 }
 
 void BoomCrates(LevelBuilder& b, const LevelFx& fx) {
-  b.Shelf({0.0f, -3.6f}, 9.0f);
-  b.Barrel({0.0f, -2.95f}, 3.2f, fx.boom);
-  for (float x : {-2.1f, 2.1f}) {
-    b.Toy({x, -2.95f});
-    b.Breakable({x, -2.95f}, true, fx.shatter);
+  b.Shelf({0.0f, -3.9f}, 5.0f);
+  b.Barrel({0.0f, -3.3f}, 2.0f, fx.boom);
+  for (float x : {-1.5f, 1.5f}) {
+    b.Toy({x, -3.3f});
+    b.Breakable({x, -3.3f}, true, fx.shatter);
   }
-  b.ShelfToy({-5.8f, -1.0f});
-  b.ShelfToy({5.8f, -1.0f});
-  b.Peg({-3.0f, 0.6f});
-  b.Peg({3.0f, 0.6f});
+  b.ShelfToy({-1.8f, 0.3f}, 1.0f);
+  b.ShelfToy({1.8f, 0.3f}, 1.0f);
+  b.Peg({0.0f, 1.5f});
+  b.Peg({0.0f, -1.2f});
 }
 
 void RidingWindmill(LevelBuilder& b, const LevelFx&) {
-  b.RidingSpinner({-4.0f, -0.6f}, {4.0f, -0.6f}, 2.8f, 90.0f, 1.4f);
-  for (float x : {-5.4f, -1.8f, 1.8f, 5.4f}) b.ShelfToy({x, -3.4f});
+  b.RidingSpinner({-1.2f, 0.2f}, {1.2f, 0.2f}, 1.7f, 90.0f, 0.9f);
+  for (float x : {-1.8f, -0.6f, 0.6f, 1.8f}) b.ShelfToy({x, x < -1.0f || x > 1.0f ? -3.3f : -2.4f}, 1.0f);
 }
 
 void ChainReaction(LevelBuilder& b, const LevelFx& fx) {
-  b.Shelf({-3.0f, -3.6f}, 5.0f);
-  b.Shelf({3.0f, -3.6f}, 5.0f);
-  b.Barrel({-1.3f, -2.95f}, 2.8f, fx.boom);
-  b.Barrel({1.3f, -2.95f}, 2.8f, fx.boom);
-  for (float x : {-3.6f, 3.6f}) {
-    b.Toy({x, -2.95f});
-    b.Breakable({x, -2.95f}, true, fx.shatter);
+  b.Shelf({0.0f, -3.9f}, 5.2f);
+  b.Barrel({-0.55f, -3.3f}, 1.8f, fx.boom);
+  b.Barrel({0.55f, -3.3f}, 1.8f, fx.boom);
+  for (float x : {-1.75f, 1.75f}) {
+    b.Toy({x, -3.3f});
+    b.Breakable({x, -3.3f}, true, fx.shatter);
   }
-  b.Peg({0.0f, 0.4f});
-  b.Peg({-2.0f, 1.2f});
-  b.Peg({2.0f, 1.2f});
-  b.ShelfToy({0.0f, -0.8f});
+  b.Peg({0.0f, 1.6f});
+  b.Peg({-1.2f, 0.8f});
+  b.Peg({1.2f, 0.8f});
+  b.ShelfToy({0.0f, -0.9f}, 1.0f);
 }
 
 void GrandFinale(LevelBuilder& b, const LevelFx& fx) {
-  b.Lift({-5.0f, 0.6f}, {-1.0f, 0.6f}, 2.0f, 1.2f, 0.5f);
-  b.Spinner({3.2f, 0.2f}, 2.6f, 80.0f);
-  b.Shelf({-4.2f, -3.6f}, 3.0f);
-  b.Toy({-4.2f, -2.95f});
-  b.Breakable({-4.2f, -2.95f}, false, fx.shatter);
-  b.Shelf({1.5f, -3.6f}, 5.5f);
-  b.Barrel({0.6f, -2.95f}, 2.6f, fx.boom);
-  b.Toy({2.6f, -2.95f});
-  b.Breakable({2.6f, -2.95f}, true, fx.shatter);
-  b.ShelfToy({6.2f, -1.8f});
-  b.ShelfToy({-1.2f, -1.2f});
+  b.Lift({-1.6f, 1.5f}, {0.0f, 1.5f}, 1.3f, 0.8f, 0.5f);
+  b.Spinner({1.2f, -0.3f}, 1.6f, 80.0f);
+  b.Shelf({-1.5f, -3.9f}, 2.0f);
+  b.Toy({-1.5f, -3.3f});
+  b.Breakable({-1.5f, -3.3f}, false, fx.shatter);
+  b.Shelf({1.15f, -3.9f}, 2.7f);
+  b.Barrel({0.45f, -3.3f}, 1.9f, fx.boom);
+  b.Toy({1.8f, -3.3f});
+  b.Breakable({1.8f, -3.3f}, true, fx.shatter);
+  b.ShelfToy({-1.6f, -1.0f}, 1.0f);
 }
 
 struct Entry {
@@ -283,7 +285,7 @@ Template NutTemplate() {
                     body.SetDrag(0.05f);
                     body.SetConstraints({false, false, true, true, true, false});
                     root.AddComponent<SphereCollider3D>(0.18f).SetMaterial({0.3f, 0.55f});
-                    root.AddComponent<BallPhysics>();
+                    root.AddComponent<BallPhysics>().ballBounceSFX = SlothFx().bounce;
                     Sprite(root, "nut.svg", {0.4f, 0.4f}, kPropOrder + 5);
                   }};
 }

@@ -1,0 +1,204 @@
+// The sloth scene end to end, headless: the child sits up and opens the mouth (the face object
+// and the mouth set as the face tracker would), the first level is cleared, the curtain opens on
+// the second, the posture drops, the countdown ends the game, the game-over panel shows, and the
+// workout, the reward and the level progress are stored. Pictures of three levels, a shatter and
+// an explosion go to the build folder.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "pp/catalog/game_catalog.h"
+#include "pp/core/object.h"
+#include "pp/core/preferences.h"
+#include "pp/core/time.h"
+#include "pp/core/world.h"
+#include "pp/fx/fx.h"
+#include "pp/games/common/game_over_panel.h"
+#include "pp/games/sloth/physics_props.h"
+#include "pp/games/sloth/sloth_game.h"
+#include "pp/games/sloth/sloth_scene.h"
+#include "pp/input/input.h"
+#include "pp/navigation/scene_names.h"
+#include "pp/pet/reward_save_manager.h"
+#include "pp/physics3d/rigidbody3d.h"
+#include "pp/render/frame.h"
+#include "pp/render/render_system.h"
+#include "pp/testsupport/shared_data.h"
+#include "pp/ui/ui_system.h"
+#include "pp/workouts/save_load_manager.h"
+#include "pp/workouts/workout_data_processor.h"
+
+namespace pp::games::sloth {
+namespace {
+
+namespace fs = std::filesystem;
+constexpr double kFrame = 1.0 / 30.0;
+
+struct ShotSystem final : System {
+  RenderSystem* render = nullptr;
+  bool armed = false;
+  void OnRender(World& world) override {
+    if (!armed) return;
+    armed = false;
+    render->Render(world);
+  }
+};
+
+class SlothScene : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = testsupport::MakeTempFolder("sloth-game");
+    WorkoutDatabase::Reset();
+    QVRWorkoutSaveLoadManager::SetDataFolder(folder_);
+    world_ = std::make_unique<World>(WorldOptions{1, nullptr, &clock_});
+    world_->AddSystem<InputSystem>();
+    render_ = std::make_unique<RenderSystem>(&presenter_);
+    render_->AddLayer(&ui::UISystem::Install(*world_));
+    world_->AddSystem<ShotSystem>().render = render_.get();
+    RegisterSlothScene(*world_);
+    world_->RegisterScene(scene_names::kMeta, [](World&) {});
+    connections_.push_back(QVR_FXActions::onFXPackRequested.Subscribe([this](const FXRequest& r) {
+      if (r.pack) ++fx_[r.pack->name];
+    }));
+    world_->LoadSceneNow(catalog::Get(catalog::WorkoutType::SpineExtension).sceneName);
+    world_->Run(2, kFrame);
+  }
+  void TearDown() override {
+    connections_.clear();
+    world_.reset();
+    render_.reset();
+    WorkoutDatabase::Reset();
+    fs::remove_all(folder_);
+  }
+  GrapesGameManager& Game() { return *world_->FindAnyObject<GrapesGameManager>(); }
+  SlothMouthBallSpawner& Spawner() { return *world_->FindAnyObject<SlothMouthBallSpawner>(); }
+  void FaceAt(float y) { world_->Find("customFaceMesh")->transform().SetPosition({0, y, 0}); }
+  /// Runs `seconds` of frames, moving the wall clock along.
+  void Play(double seconds) {
+    const int frames = static_cast<int>(seconds / kFrame + 0.5);
+    for (int i = 0; i < frames; ++i) {
+      world_->Frame(kFrame);
+      if (i % 30 == 0) clock_.Advance(std::chrono::seconds(1));
+    }
+  }
+  void Shot(const std::string& name) {
+    presenter_.Prepare(world_->screen());
+    world_->GetSystem<ShotSystem>()->armed = true;
+    world_->Frame(kFrame);
+    const char* dir = std::getenv("PP_BINARY_DIR");
+    const fs::path out = (dir ? fs::path(dir) : fs::temp_directory_path()) / ("sloth_" + name + ".png");
+    EXPECT_TRUE(SaveFramePng(render_->frame(), out)) << out;
+  }
+  /// Drops a nut straight onto the first object named `name` in the level.
+  void DropNutOn(const char* name) {
+    Object* target = world_->Find(name);
+    ASSERT_NE(target, nullptr) << name;
+    const Vec3 p = target->transform().position();
+    world_->Instantiate(NutTemplate(), Vec3{p.x, p.y + 1.2f, 0}).SetActive(true);
+  }
+  std::vector<E_Workout> Saved() {
+    WorkoutDatabase::Reset();
+    WorkoutDataProcessor p(clock_);
+    p.LoadAllWorkoutsFromDB();
+    return p.Workouts;
+  }
+
+  fs::path folder_;
+  ManualWallClock clock_{std::chrono::system_clock::now()};
+  HeadlessPresenter presenter_{HeadlessPresenter::Options{}};
+  std::unique_ptr<RenderSystem> render_;
+  std::unique_ptr<World> world_;
+  std::vector<Connection> connections_;
+  std::map<std::string, int> fx_;
+};
+
+TEST_F(SlothScene, ClearsTheFirstLevelThenTheCountdownEndsTheGameWithItsWorkoutAndReward) {
+  Shot("intro");
+  EXPECT_EQ(Game().currentActiveGrapesLevel->name(), "Level_PegGarden");
+  FaceAt(1.2f);  // sits up: the game starts
+  Play(0.5);
+  ASSERT_TRUE(Game().isGameStarted);
+  Spawner().UserWantsToShoot();
+  double t = 0;
+  while (Game().currentScore < 3 && t < 40.0) {
+    Play(1.0);
+    t += 1.0;
+    if (t == 3.0) Shot("shooting");
+  }
+  ASSERT_EQ(Game().currentScore, 3) << "the sweeping sloth reaches every toy of the first level";
+  EXPECT_GT(fx_["SlothShoot"], 3);
+  EXPECT_GT(fx_["NutBounce"], 0);
+  Play(1.4);
+  Shot("curtain");
+  Play(1.5);
+  EXPECT_EQ(Game().currentActiveGrapesLevel->name(), "Level_SlidingShelf");
+  EXPECT_EQ(world_->preferences().GetInt("Grapes_completed_level_count"), 1);
+  Shot("level2");
+  Spawner().UserWantsToStopShooting();
+  FaceAt(0.3f);  // slouches after points: 3-2-1 and the game is over
+  Play(2.0);
+  Shot("countdown");
+  Play(2.5);
+  ASSERT_TRUE(Game().isGameFinished);
+  EXPECT_GE(fx_["CountDown3"], 1);
+  EXPECT_GE(fx_["CountDown1"], 1);
+  auto* over = world_->FindAnyObject<common::GameOverPanel>(true);
+  ASSERT_NE(over, nullptr);
+  EXPECT_TRUE(over->shown());
+  Play(2.0);
+  Shot("game_over");
+  EXPECT_TRUE(RewardSaveManager::HasEarnedRewardToday(world_->preferences(),
+                                                      catalog::Get(catalog::WorkoutType::SpineExtension).rewardSaveKey));
+  EXPECT_EQ(world_->preferences().GetInt("GrapesHighScore"), Game().currentScore);
+  const auto saved = Saved();
+  ASSERT_EQ(saved.size(), 1u);
+  EXPECT_EQ(saved[0].type(), "Spine");
+  const auto holds = saved[0].staticHolds();
+  ASSERT_TRUE(holds);
+  ASSERT_GE(holds->size(), 1u);
+  EXPECT_NEAR((*holds)[0].heightAvgPercent(), (1.2f - 0.35f) / (2.0f - 0.35f), 0.02f);
+  EXPECT_GT((*holds)[0].duration(), 3.0f);
+  over->okButton->onClick.Trigger();
+  for (int i = 0; i < 120 && world_->activeSceneName() != scene_names::kMeta; ++i) world_->Frame(kFrame);
+  EXPECT_EQ(world_->activeSceneName(), scene_names::kMeta);
+}
+
+TEST_F(SlothScene, EveryLevelLoadsWithToysAndTheVaseShattersAndTheBarrelExplodes) {
+  GrapesGameManager& game = Game();
+  game.SetTestMode(true);
+  const auto names = SlothLevelNames();
+  ASSERT_GE(names.size(), 8u);
+  for (size_t i = 1; i < names.size(); ++i) {
+    game.LoadNextLevel();
+    Play(0.1);
+    ASSERT_NE(game.currentActiveGrapesLevel.get(), nullptr);
+    EXPECT_EQ(game.currentActiveGrapesLevel->name(), names[i]);
+    auto* level = game.currentActiveGrapesLevel->GetComponent<GrapesLevelManager>();
+    ASSERT_NE(level, nullptr);
+    EXPECT_GE(level->remaining(), 3) << names[i];
+    if (std::string(names[i]) == "Level_Windmills") Shot("level_windmills");
+    if (std::string(names[i]) == "Level_VaseShelf") {
+      Shot("level_vases");
+      DropNutOn("Vase");
+      Play(0.6);
+      Shot("shatter");
+      EXPECT_GE(fx_["Shatter"], 1);
+    }
+    if (std::string(names[i]) == "Level_BoomCrates") {
+      DropNutOn("Barrel");
+      Play(0.5);
+      Shot("explosion");
+      EXPECT_GE(fx_["ConfettiBoom"], 1);
+      Play(0.5);
+      EXPECT_GE(fx_["Shatter"], 3) << "both crates in the blast shattered";
+    }
+  }
+}
+
+}  // namespace
+}  // namespace pp::games::sloth
