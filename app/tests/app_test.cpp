@@ -285,5 +285,72 @@ TEST(App, ScriptedRoadOfTheBunnyJumperFromTheRoomAndBack) {
   if (!std::getenv("PP_KEEP_ROAD")) fs::remove_all(data);
 }
 
+// The caterpillar basket's whole road from the room's button: the knee calibration, ten knee
+// extensions (a whole caterpillar and butterfly: one point), a pause, the finish and the
+// game-over panel, back to the room with the drink dropped in, the best score and one
+// knee-extension workout with a hold per extension.
+TEST(App, ScriptedRoadOfTheCaterpillarBasketFromTheRoomAndBack) {
+  const fs::path data = fs::temp_directory_path() / ("pp-caterpillar-road-" + std::to_string(::getpid()));
+  const fs::path shots = data / "shots";
+  fs::remove_all(data);
+  fs::create_directories(shots);
+  {
+    nlohmann::json prefs = {{"format", "pebble-pals-preferences"}, {"version", 1}, {"values", nlohmann::json::object()}};
+    prefs["values"]["CurrentCharacter"] = {{"int", 1}};
+    prefs["values"]["IsIntroductionCompleted"] = {{"int", 1}};
+    std::ofstream(data / "preferences.json") << prefs.dump(2);
+  }
+  namespace synth = vision::synth;
+  synth::Options calibration;
+  calibration.exercise = synth::Exercise::KneeExtension;
+  calibration.reps = 2;
+  calibration.holdSeconds = 8.0;
+  calibration.seed = 7;
+  synth::Options play = calibration;
+  play.reps = 10;
+  play.holdSeconds = 1.5;
+  play.riseSeconds = play.lowerSeconds = 0.8;
+  play.restSeconds = 1.0;
+  play.seed = 11;
+  vision::movement::Recording rec = synth::Synthesize(calibration);
+  vision::movement::Append(rec, synth::Synthesize(play));
+  std::string error;
+  ASSERT_TRUE(vision::movement::Save(data / "knees.jsonl", rec, &error)) << error;
+
+  auto run = RunApp("--headless --scene 4_Meta_Scene --data-dir " + data.string() + " --screenshot-dir " + shots.string() +
+                        " --movement " + (data / "knees.jsonl").string() + " --input-script " PP_CATERPILLAR_ROAD_SCRIPT,
+                    "LANG=pt_BR.UTF-8");
+  ASSERT_EQ(run.exitCode, 0) << run.out;
+  nlohmann::json after;
+  std::ifstream(data / "preferences.json") >> after;
+  const auto& v = after["values"];
+  for (const char* key : {"DrinkEarnedStatus", "DrinkEarnedStatus_First_Drop", "FirstItemEarned"}) {
+    ASSERT_TRUE(v.contains(key)) << key;
+    EXPECT_EQ(v[key]["int"], 1) << key;
+  }
+  ASSERT_TRUE(v.contains("ToucanHighScore"));
+  EXPECT_EQ(v["ToucanHighScore"]["int"], 1);  // one butterfly
+
+  WorkoutDatabase::Reset();
+  QVRWorkoutSaveLoadManager::SetDataFolder(data);
+  SystemWallClock clock;
+  WorkoutDataProcessor store(clock);
+  store.LoadAllWorkoutsFromDB();
+  ASSERT_EQ(store.Workouts.size(), 1u);
+  EXPECT_EQ(store.Workouts[0].type(), "KneeExtension");
+  const auto holds = store.Workouts[0].staticHolds();
+  ASSERT_TRUE(holds);
+  EXPECT_EQ(holds->size(), 10u);
+  for (const auto& h : *holds) {
+    EXPECT_GT(h.duration(), 0.4);  // the last one ends as the butterfly takes off
+    EXPECT_LT(h.duration(), 2.2);
+  }
+  WorkoutDatabase::Reset();
+  for (const char* f : {"01_room.png", "02_transition.png", "03_calibration.png", "04_play.png", "05_pause.png",
+                        "06_played.png", "07_game_over.png", "08_room_with_reward.png"})
+    EXPECT_TRUE(fs::exists(shots / f)) << f;
+  if (!std::getenv("PP_KEEP_ROAD")) fs::remove_all(data);
+}
+
 }  // namespace
 }  // namespace pp::app

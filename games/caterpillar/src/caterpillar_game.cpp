@@ -108,6 +108,9 @@ void TToucan_Basket::OnEnable() {
     SlideTo(hiddenX);
   }));
   WhileEnabled(TToucan_Actions::onShowBaskets.Subscribe([this] {
+    // Back in sight with the knee still out (the calibration's last hold): no tip and no hold
+    // until the knee has come back below the tip point.
+    if (hidden_) armed_ = false;
     hidden_ = false;
     SlideTo(visibleX_);
   }));
@@ -138,6 +141,10 @@ void TToucan_Basket::OnUpdate() {
   // Out of sight (calibration, celebration, fly-away) the basket neither tips nor holds: a
   // hold would go on counting through the fly-away's fourfold time.
   if (!std::isfinite(v) || hidden_) v = 0.0f;
+  if (!armed_) {
+    if (v <= kTipProgress) armed_ = true;
+    else v = 0.0f;
+  }
   const bool tipping = v > kTipProgress;
   if (tipping) {
     if (rangeOfMotionVal) rangeOfMotionVal->SetVal(RangeOfMotion(v));

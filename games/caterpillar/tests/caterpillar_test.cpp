@@ -178,6 +178,23 @@ TEST(CaterpillarBaskets, DroppingOneRemovesTheOtherAndANewPairWaitsForBothKneesD
   // The basket rights itself.
   EXPECT_NEAR(left.transform().localEulerAngles().z, 0.0f, 0.5f);
 
+  // Out of sight nothing tips; back in sight a knee still out must come down first.
+  TToucan_Actions::HideBaskets();
+  rig.Set(0.0f, 1.0f);
+  rig.Run(1.0);
+  EXPECT_EQ(right.drops(), 0);
+  EXPECT_EQ(rig.holdStarts, 1);
+  TToucan_Actions::ShowBaskets();
+  rig.Run(1.0);
+  EXPECT_EQ(right.drops(), 0);
+  EXPECT_EQ(rig.holdStarts, 1);
+  rig.Set(0.0f, 0.5f);
+  rig.Run(0.1);
+  rig.Set(0.0f, 1.0f);
+  rig.Run(1.0);
+  EXPECT_EQ(right.drops(), 1);
+  EXPECT_EQ(rig.holdStarts, 2);
+
   // A single template: both baskets get it.
   BasketRig one(1);
   one.Run(0.5);

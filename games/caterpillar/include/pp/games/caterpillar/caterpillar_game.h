@@ -172,7 +172,8 @@ class TToucan_Basket final : public Behaviour {
   void SlideTo(float x);
   float visibleX_ = 0.0f;
   float zRotation_ = 0.0f;
-  bool hidden_ = false;  // degrees, as last set (a read-back Euler angle may wrap)
+  bool hidden_ = false;
+  bool armed_ = true;  // the knee has been below the tip point since the basket came into sight  // degrees, as last set (a read-back Euler angle may wrap)
   int drops_ = 0;
 };
 
