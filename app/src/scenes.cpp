@@ -1,5 +1,6 @@
 #include "scenes.h"
 
+#include "blazepose_debug_scene.h"
 #include "movenet_debug_scene.h"
 #include "pp/core/world.h"
 #include "pp/games/bunny/bunny_game.h"
@@ -22,6 +23,7 @@ void RegisterAllScenes(World& world) {
   world.RegisterScene("empty", [](World&) {});
   RegisterShellScenes(world, [](World& w) { BuildPetRoomContent(w); });
   RegisterMoveNetDebugScene(world);
+  RegisterBlazePoseDebugScene(world);
   RegisterRenderTestScene(world);
   workouts::screens::RegisterGraphScene(world);
   RegisterPhysicsTestScene(world);

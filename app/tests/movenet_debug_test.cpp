@@ -13,6 +13,7 @@
 #include "options.h"
 #include "pp/image/image.h"
 #include "pp/testsupport/shared_data.h"
+#include "pp/vision/file_util.h"
 #include "pp/vision/movement/recording.h"
 #include "pp/vision/synth/synth.h"
 
@@ -70,6 +71,53 @@ TEST(MoveNetDebugScene, DrawsTheSkeletonOverThePhoto) {
     }
   EXPECT_GT(green, 2000);
   EXPECT_GT(yellow, 300);
+  fs::remove_all(dir);
+}
+
+TEST(BlazePoseDebugScene, DrawsTheLandmarksOverThePhotoAndAReplay) {
+  PP_REQUIRE_SHARED_FILE(photo, "media/tfex_tree_pose_one_leg.jpeg");
+  const fs::path models = vision::FileUtil::StreamingAssetsFolder();
+  if (!fs::exists(models / "pose_landmark_full.tflite")) {
+    if (testsupport::RunningUnderCi()) FAIL() << "pose models missing under CI";
+    GTEST_SKIP() << "pose models not found (run scripts/setup)";
+  }
+  const fs::path dir = testsupport::MakeTempFolder("blazepose-debug");
+  vision::synth::Options o;
+  o.exercise = vision::synth::Exercise::ShoulderFlexion;
+  o.reps = 1;
+  o.holdSeconds = 0.5;
+  o.leadInSeconds = 0.2;
+  std::string error;
+  ASSERT_TRUE(vision::movement::Save(dir / "arms.jsonl", vision::synth::Synthesize(o), &error)) << error;
+  const struct {
+    std::string input;
+    const char* shots;
+    int frames;  // the photo waits for the models on the worker thread
+  } runs[] = {{"--camera-images " + photo.string(), "photo", 40}, {"--movement " + (dir / "arms.jsonl").string(), "replay", 12}};
+  for (const auto& r : runs) {
+    SCOPED_TRACE(r.shots);
+    std::string out;
+    const int code = RunApp("PEBBLE_PALS_MODELS=" + models.string(),
+                            "--headless --data-dir " + (dir / "data").string() +
+                                " --scene blazepose_debug --frames " + std::to_string(r.frames) +
+                                " --screenshot-every " + std::to_string(r.frames) + " " + r.input +
+                                " --screenshot-dir " + (dir / r.shots).string(),
+                            &out);
+    ASSERT_EQ(code, 0) << out;
+    char name[32];
+    std::snprintf(name, sizeof name, "frame_%06d.png", r.frames);
+    auto shot = LoadImageFile(dir / r.shots / name, &error);
+    ASSERT_TRUE(shot) << error;
+    int green = 0, yellow = 0;  // bones 0x06d6a0, joints 0xffd166
+    for (int y = 0; y < shot->height(); ++y)
+      for (int x = 0; x < shot->width(); ++x) {
+        const Rgba8 c = shot->at(x, y);
+        green += std::abs(c.r - 0x06) < 12 && std::abs(c.g - 0xd6) < 12 && std::abs(c.b - 0xa0) < 12;
+        yellow += std::abs(c.r - 0xff) < 12 && std::abs(c.g - 0xd1) < 12 && std::abs(c.b - 0x66) < 12;
+      }
+    EXPECT_GT(green, 1500);
+    EXPECT_GT(yellow, 300);
+  }
   fs::remove_all(dir);
 }
 

@@ -38,12 +38,14 @@ double MsSince(std::chrono::steady_clock::time_point t0) {
 std::shared_ptr<BlazePoseModelLoader::Models> BlazePoseModelLoader::Get(const std::string& landmarkFile) {
   const std::string lm = landmarkFile.empty() ? PoseLandmarkFile(defaultModel) : landmarkFile;
   std::lock_guard lock(gModelsMutex);
-  if (gModels && gModels->landmarkFile == lm && gModels->detectorFile == detectorFile) return gModels;
+  if (gModels && gModels->landmarkFile == lm && gModels->detectorFile == detectorFile && gModels->threads == threads)
+    return gModels;
   auto m = std::make_shared<Models>();
-  m->detector = std::make_unique<PoseDetect>(detectorFile);
-  m->landmark = std::make_unique<PoseLandmark>(lm);
+  m->detector = std::make_unique<PoseDetect>(detectorFile, threads);
+  m->landmark = std::make_unique<PoseLandmark>(lm, threads);
   m->detectorFile = detectorFile;
   m->landmarkFile = lm;
+  m->threads = threads;
   gModels = m;
   return m;
 }

@@ -57,7 +57,7 @@ std::vector<PoseDetectResult> NonMaxSuppression(std::span<const PoseDetectResult
   return kept;
 }
 
-PoseDetect::PoseDetect(const std::string& modelPath) : BaseImagePredictor<float>(modelPath, true) {
+PoseDetect::PoseDetect(const std::string& modelPath, int threads) : BaseImagePredictor<float>(modelPath, true, threads) {
   if (channels != 3) throw tflite::ModelError("PoseDetect: input 0 must have 3 channels");
   if (interpreter->outputCount() < 2) throw tflite::ModelError("PoseDetect: the model needs two outputs");
   const tflite::Tensor& boxes = interpreter->Output(0);

@@ -82,7 +82,7 @@ PoseRegion RegionFromLandmarks(std::span<const PoseLandmarkValue, kBlazePoseLand
   return r;
 }
 
-PoseLandmark::PoseLandmark(const std::string& modelPath) : BaseImagePredictor<float>(modelPath, true) {
+PoseLandmark::PoseLandmark(const std::string& modelPath, int threads) : BaseImagePredictor<float>(modelPath, true, threads) {
   if (channels != 3) throw tflite::ModelError("PoseLandmark: input 0 must have 3 channels");
   if (interpreter->outputCount() < 5) throw tflite::ModelError("PoseLandmark: the model needs five outputs");
   auto check = [&](int index, int size) {

@@ -19,10 +19,11 @@ constexpr bool TypeFits(tflite::TensorType t) {
 }  // namespace
 
 template <class T>
-BaseImagePredictor<T>::BaseImagePredictor(const std::string& modelPath, bool useGPU) {
+BaseImagePredictor<T>::BaseImagePredictor(const std::string& modelPath, bool useGPU, int threads) {
   tflite::InterpreterOptions options;
   options.useGpuDelegate = useGPU;
   if (!useGPU) options.threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  if (threads > 0) options.threads = threads;
   const auto bytes = FileUtil::LoadFile(modelPath);
   // A failure here leaves nothing behind: the interpreter is only kept once it is complete.
   interpreter = std::make_unique<tflite::Interpreter>(bytes, options);

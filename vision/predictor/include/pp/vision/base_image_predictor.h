@@ -28,7 +28,9 @@ template <class T>
 class BaseImagePredictor {
  public:
   /// Throws (FileError, tflite::ModelError) when the file is missing or not a usable model.
-  BaseImagePredictor(const std::string& modelPath, bool useGPU);
+  /// `threads` > 0: inference threads (else one with the GPU delegate asked for, all cores
+  /// without).
+  BaseImagePredictor(const std::string& modelPath, bool useGPU, int threads = 0);
   virtual ~BaseImagePredictor();
   BaseImagePredictor(const BaseImagePredictor&) = delete;
   BaseImagePredictor& operator=(const BaseImagePredictor&) = delete;

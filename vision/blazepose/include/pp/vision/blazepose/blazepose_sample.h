@@ -62,10 +62,13 @@ class BlazePoseModelLoader {
     std::unique_ptr<PoseDetect> detector;
     std::unique_ptr<PoseLandmark> landmark;
     std::string detectorFile, landmarkFile;
+    int threads = 0;
   };
   /// The landmark model the drivers use unless they name one (`--pose-model`).
   static inline PoseModelKind defaultModel = PoseModelKind::Full;
   static inline std::string detectorFile = "pose_detection.tflite";
+  /// Inference threads of both models (the GPU delegate is asked for; there is none here).
+  static inline int threads = 2;
   /// `landmarkFile` empty: the default model's file.
   static std::shared_ptr<Models> Get(const std::string& landmarkFile = {});
   /// Drops the kept models (tests; a program exit does it by itself).

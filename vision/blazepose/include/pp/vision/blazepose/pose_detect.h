@@ -59,7 +59,7 @@ class PoseDetect final : public BaseImagePredictor<float> {
   /// Asks for the GPU delegate (none here: the runner says so once and uses the CPU). Throws
   /// FileError / tflite::ModelError when the file is missing or its tensors are not the
   /// detector's (outputs of 2254 rows, an input size that gives 2254 anchors).
-  explicit PoseDetect(const std::string& modelPath);
+  explicit PoseDetect(const std::string& modelPath, int threads = 0);
 
   void Invoke(const RenderTexture& texture) override;
   /// The best person of the last run, or Result::Negative(). `iouThreshold` is not used: the
