@@ -152,6 +152,7 @@ void BlazePoseSample::OnTextureUpdate(const RenderTexturePtr& texture) {
   if (CameraView* view = cameraView.get()) {
     view->texture = texture;
     view->material = {TextureResizer::GetVertTransform(0, false, false), SquareUV(texture->image())};
+    view->wrap = aspectMode == AspectMode::Fit ? WrapMode::Border : WrapMode::Clamp;
   }
   try {
     if (multiThreaded) {

@@ -21,7 +21,8 @@ std::array<Vec3, 4> CameraView::GetWorldCorners() const {
 
 void CameraView::Refresh() {
   if (!texture || texture->image().empty()) return;
-  if (shownFrom_ == texture.get() && shownVersion_ == texture->version() && SameMaterial(material, shownMaterial_))
+  if (shownFrom_ == texture.get() && shownVersion_ == texture->version() && SameMaterial(material, shownMaterial_) &&
+      shownWrap_ == wrap)
     return;
   const Image& src = texture->image();
   shown_.Resize(src.width(), src.height());
@@ -29,13 +30,14 @@ void CameraView::Refresh() {
     std::memcpy(shown_.data(), src.data(), src.bytes().size());
   } else {
     shown_.Fill({0, 0, 0, 255});
-    BlitResize(src, shown_, material, WrapMode::Clamp);
+    BlitResize(src, shown_, material, wrap);
   }
   if (!cache_) cache_ = std::make_shared<Texture>();
   cache_->Update(shown_);
   shownFrom_ = texture.get();
   shownVersion_ = texture->version();
   shownMaterial_ = material;
+  shownWrap_ = wrap;
 }
 
 const Image& CameraView::shownImage() {

@@ -21,6 +21,8 @@ class CameraView : public Renderer {
   RenderTexturePtr texture;
   /// Applied to `texture` before it is shown (identity: shown as it is).
   ResizeMaterial material;
+  /// How the picture is sampled outside its edges (Border: black letterbox bars).
+  WrapMode wrap = WrapMode::Clamp;
   Color color = Color::White();
 
   /// World corners: bottom-left, top-left, top-right, bottom-right.
@@ -38,6 +40,7 @@ class CameraView : public Renderer {
   const RenderTexture* shownFrom_ = nullptr;
   uint64_t shownVersion_ = 0;
   ResizeMaterial shownMaterial_;
+  WrapMode shownWrap_ = WrapMode::Clamp;
 };
 
 }  // namespace pp::vision
