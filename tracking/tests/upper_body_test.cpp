@@ -211,3 +211,53 @@ TEST(UpperBodyReplay, ASyntheticArmRaiseCalibratesAndGivesProgressAtBothEnds) {
 
 }  // namespace
 }  // namespace pp::tracking
+
+namespace pp::tracking {
+namespace {
+
+TEST(UpperBodyFrame, BarsTurnRedBeyondTheirLimitAndTheHipRulesTheBottom) {
+  World world;
+  auto bar = [&](const char* name, Vec2 at) {
+    auto& o = world.CreateObject(name);
+    o.transform().SetPosition({at.x, at.y, 0});
+    return Ref<SpriteRenderer>(&o.AddComponent<SpriteRenderer>());
+  };
+  auto& checker = world.CreateObject("Frame").AddComponent<QVR_StickmanRegionBoundChecker>();
+  checker.rightRegion = bar("Right", {2, 0});
+  checker.leftRegion = bar("Left", {-2, 0});
+  checker.topRegion = bar("Top", {0, 2});
+  checker.bottomRegion = bar("Bottom", {0, -1});
+  checker.allRegions = {checker.rightRegion, checker.leftRegion, checker.topRegion, checker.bottomRegion};
+  auto& hint = world.CreateObject("Hint");
+  checker.adjustPhoneAngleText.Reset(&hint);
+  struct Case {
+    const char* what;
+    BodyPoint joint;
+    Vec2 at;
+    int red;  // index into allRegions, -1: all green
+    bool hint;
+  };
+  const Case cases[] = {
+      {"inside", BodyPoint::NOSE, {0, 1.5f}, -1, false},
+      {"a hand beyond the right bar", BodyPoint::LEFT_WRIST, {2.1f, 0.5f}, 0, false},
+      {"a hand beyond the left bar", BodyPoint::RIGHT_WRIST, {-2.1f, 0.5f}, 1, false},
+      {"raised hands above the top bar", BodyPoint::RIGHT_INDEX_KNUCKLE, {0, 2.2f}, 2, false},
+      {"the right hip below the bottom bar", BodyPoint::RIGHT_HIP, {-0.2f, -1.2f}, 3, true},
+      {"only the left hip below: hint, bar green", BodyPoint::LEFT_HIP, {0.2f, -1.2f}, -1, true},
+      {"a knee below the bottom bar counts for nothing", BodyPoint::LEFT_KNEE, {0.2f, -1.5f}, -1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto joints = Body(0.5f, 0.5f);
+    (*joints)[size_t(c.joint)] = {c.at.x, c.at.y, 0};
+    checker.Check(joints.get());
+    for (size_t i = 0; i < checker.allRegions.size(); ++i)
+      EXPECT_EQ(checker.allRegions[i]->color == checker.overlappingRegionColor, static_cast<int>(i) == c.red) << i;
+    EXPECT_EQ(QVR_StickmanRegionBoundChecker::areAllRegionsGreen, c.red < 0);
+    EXPECT_EQ(hint.activeSelf(), c.hint);
+  }
+  QVR_StickmanRegionBoundChecker::areAllRegionsGreen = false;
+}
+
+}  // namespace
+}  // namespace pp::tracking
