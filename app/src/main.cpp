@@ -29,6 +29,8 @@
 #include "pp/render/render_system.h"
 #include "pp/render/sdl_window.h"
 #include "pp/ui/ui_system.h"
+#include "pp/navigation/room_games.h"
+#include "pp/pet/game_panel.h"
 #include "pp/shell/shell_settings.h"
 #include "pp/shell/tap_target.h"
 #include "desktop.h"
@@ -110,6 +112,8 @@ std::optional<int> AddServices(Run& r) {
   l10n.BindPreferences(&world.preferences(), l10n::DetectSystemLanguage());
   // The shell routes on the system language.
   world.AddSystem<ShellSettings>().systemLanguage = l10n::DetectSystemLanguage();
+  // No AR face-tracking provider on the desktop.
+  world.AddSystem<FaceTrackingSupport>();
   // Cameras: the webcams (V4L2), or a video file / image folder standing in for one.
   auto& cameras = world.AddSystem<camera::CameraSystem>();
   if (!opt.cameraFile.empty()) cameras.UseVideoFile(opt.cameraFile);
@@ -229,6 +233,8 @@ std::optional<int> LoadScript(Run& r) {
   app::InputScriptRunner::Hooks hooks;
   hooks.locate = [](World& w, std::string_view name) -> std::optional<Vec2> {
     if (auto p = ShellInput::Locate(w, name)) return p;
+    // The pet room's buttons (game panel) and items.
+    if (auto p = LocateRoomButton(w, name)) return p;
     // Canvas buttons and sliders.
     if (const auto* ui = w.GetSystem<ui::UISystem>()) return ui->LocateControl(w, name);
     return std::nullopt;

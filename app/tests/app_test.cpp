@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <ctime>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -148,8 +149,9 @@ TEST(App, ScriptedWalkThroughTheShellScenes) {
   const Probe probes[] = {
       {"01_splash.png", 1280, 720, 40, 30, 0x8f, 0xd3, 0xf4},        // sky
       {"02_menu.png", 1280, 720, 470, 360, 0x7b, 0xd3, 0x89},        // the green Play button
-      {"05_room.png", 1280, 720, 1100, 330, 0xff, 0xf4, 0xe0},       // the game-button card
-      {"07_game.png", 720, 1280, 20, 1260, 0xb9, 0xec, 0xc4},        // portrait: the frog game's colour
+      {"05_room.png", 1280, 720, 1198, 75, 0x7b, 0xd3, 0x89},        // the green game-list button
+      {"05b_game_list.png", 1280, 720, 1050, 540, 0xff, 0xf4, 0xe0},  // the caterpillar game's caption card
+      {"05b_game_list.png", 1280, 720, 1008, 425, 0xc9, 0xc3, 0xbc},  // the frog game's, greyed: no face tracking
       {"14_graph.png", 1280, 720, 640, 200, 0xff, 0xf4, 0xe0},
   };
   for (const auto& p : probes) {
@@ -162,6 +164,14 @@ TEST(App, ScriptedWalkThroughTheShellScenes) {
     EXPECT_NEAR(px.r, p.r, 24) << p.file;
     EXPECT_NEAR(px.g, p.g, 24) << p.file;
     EXPECT_NEAR(px.b, p.b, 24) << p.file;
+  }
+  // The game scene is portrait (the burger game, whatever it shows).
+  {
+    std::string error;
+    auto game = LoadImageFile(shots / "07_game.png", &error);
+    ASSERT_TRUE(game) << error;
+    EXPECT_EQ(game->width(), 720);
+    EXPECT_EQ(game->height(), 1280);
   }
   for (const char* f : {"03_characters.png", "04_dog_chosen.png", "06_transition.png", "08_room_again.png",
                         "09_menu_with_pet.png", "10_settings.png", "11_language.png", "13_menu_pt.png"})
@@ -176,17 +186,19 @@ TEST(App, ScriptedWalkThroughTheShellScenes) {
 }
 
 // The room on a first visit with every item earned today: the welcome, the drop-ins into the
-// containers (remembered for the day) and the first tutorial's hand.
-TEST(App, ScriptedFirstVisitToTheRoomFillsTheContainers) {
+// containers (remembered for the day), the first tutorial's hand, the food carried to the pet,
+// the balloon pumped and carried out; then the room the next day, emptied by the daily reset.
+TEST(App, ScriptedFirstVisitToTheRoomAndTheNextDay) {
   const fs::path data = fs::temp_directory_path() / ("pp-room-walk-" + std::to_string(::getpid()));
   const fs::path shots = data / "shots";
   fs::remove_all(data);
   fs::create_directories(shots);
+  const char* const kEarned[] = {"FoodEarnedStatus", "SoapEarnedStatus", "ToyEarnedStatus", "BalloonEarnedStatus",
+                                 "DrinkEarnedStatus"};
   {
     nlohmann::json prefs = {{"format", "pebble-pals-preferences"}, {"version", 1}, {"values", nlohmann::json::object()}};
     prefs["values"]["CurrentCharacter"] = {{"int", 1}};
-    for (const char* key : {"FoodEarnedStatus", "SoapEarnedStatus", "ToyEarnedStatus", "BalloonEarnedStatus", "DrinkEarnedStatus"})
-      prefs["values"][key] = {{"int", 1}};
+    for (const char* key : kEarned) prefs["values"][key] = {{"int", 1}};
     std::ofstream(data / "preferences.json") << prefs.dump(2);
   }
   auto run = RunApp("--headless --data-dir " + data.string() + " --screenshot-dir " + shots.string() +
@@ -196,19 +208,23 @@ TEST(App, ScriptedFirstVisitToTheRoomFillsTheContainers) {
   std::ifstream(data / "preferences.json") >> after;
   const auto& v = after["values"];
   for (const char* key : {"FoodEarnedStatus_First_Drop", "SoapEarnedStatus_First_Drop", "ToyEarnedStatus_First_Drop",
-                          "BalloonEarnedStatus_First_Drop", "DrinkEarnedStatus_First_Drop", "IsIntroductionCompleted"}) {
+                          "BalloonEarnedStatus_First_Drop", "DrinkEarnedStatus_First_Drop", "IsIntroductionCompleted",
+                          "IsFoodDragAndDropCompleted"}) {
     ASSERT_TRUE(v.contains(key)) << key;
     EXPECT_EQ(v[key]["int"], 1) << key;
   }
-  EXPECT_TRUE(v.contains("Last_Open_App_Date"));
+  ASSERT_TRUE(v.contains("last_eat_date")) << "the pet ate the food carried to it";
+  ASSERT_TRUE(v.contains("Last_Open_App_Date"));
   struct Probe {
     const char* file;
     int x, y;  // top-left origin
     uint8_t r, g, b;
   };
   const Probe probes[] = {
-      {"01_welcome.png", 300, 640, 0xff, 0x7a, 0xa2},  // the food bowl
-      {"03_first_tutorial.png", 335, 597, 0x4c, 0xc9, 0xf0},  // the food in it
+      {"01_welcome.png", 300, 640, 0xff, 0x7a, 0xa2},          // the food bowl
+      {"03_first_tutorial.png", 345, 590, 0x4c, 0xc9, 0xf0},   // the food in it
+      {"03_first_tutorial.png", 143, 408, 0xff, 0xc9, 0x3c},   // the ball in the toy box
+      {"06_balloon_pump.png", 65, 440, 0xff, 0x7a, 0xa2},      // the balloon, pumped up above its tank
   };
   for (const auto& p : probes) {
     std::string error;
@@ -219,7 +235,32 @@ TEST(App, ScriptedFirstVisitToTheRoomFillsTheContainers) {
     EXPECT_NEAR(px.g, p.g, 24) << p.file;
     EXPECT_NEAR(px.b, p.b, 24) << p.file;
   }
-  EXPECT_TRUE(fs::exists(shots / "02_dropping.png"));
+  for (const char* f : {"02_dropping.png", "04_drag_to_pet.png", "05_fed.png", "07_balloon_out.png", "08_balloon_floats.png"})
+    EXPECT_TRUE(fs::exists(shots / f)) << f;
+
+  // The next day: the last run moved back 30 hours, so the 03:00 reset falls between.
+  {
+    nlohmann::json prefs;
+    std::ifstream(data / "preferences.json") >> prefs;
+    const std::time_t then = std::time(nullptr) - 30 * 3600;
+    std::tm local{};
+    localtime_r(&then, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%m/%d/%Y %H:%M:%S", &local);
+    prefs["values"]["Last_Open_App_Date"] = {{"string", text}};
+    std::ofstream(data / "preferences.json") << prefs.dump(2);
+  }
+  auto nextDay = RunApp("--headless --data-dir " + data.string() + " --screenshot-dir " + shots.string() +
+                        " --scene 4_Meta_Scene --input-script " PP_ROOM_NEXT_DAY_SCRIPT, "LANG=fr_FR.UTF-8");
+  ASSERT_EQ(nextDay.exitCode, 0) << nextDay.out;
+  nlohmann::json reset;
+  std::ifstream(data / "preferences.json") >> reset;
+  for (const char* key : kEarned) EXPECT_EQ(reset["values"][key]["int"], -1) << key;
+  std::string error;
+  auto image = LoadImageFile(shots / "09_next_day.png", &error);
+  ASSERT_TRUE(image) << error;
+  const auto toyBox = image->at(143, 408);  // no ball: the wall behind the toy box
+  EXPECT_NEAR(toyBox.b, 0xc2, 24);
   fs::remove_all(data);
 }
 

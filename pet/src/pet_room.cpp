@@ -11,6 +11,9 @@
 #include "pp/input/input.h"
 #include "pp/navigation/scene_names.h"
 #include "pp/pet/cleanable.h"
+#include "pp/pet/draggable_item.h"
+#include "pp/pet/game_panel.h"
+#include "pp/pet/room_floor.h"
 #include "pp/pet/meta_settings.h"
 #include "pp/pet/pet_manager.h"
 #include "pp/pet/pet_sounds.h"
@@ -300,8 +303,18 @@ void BuildPetRoomContent(World& w, const PetRoomLayout& layout) {
     tertiary.cobwebs.emplace_back(&s.object());
   }
 
-  // The items earned today in their containers, and the first-time tutorials.
+  // The items earned today in their containers, the floor they land on, and the first-time
+  // tutorials.
   BuildRoomContainers(w);
+  PetManager& manager = *pet.GetComponent<PetManager>();
+  manager.returnSoapToContainer = [](Object& soap) {
+    if (auto* item = soap.GetComponent<DraggableItem>()) item->ReturnToContainer();
+  };
+  // Items let go at the pet but not taken are pushed aside: the push area moves with the pet.
+  Object& dropped = w.CreateObject("DroppedItems", &pet);
+  dropped.transform().SetLocalPosition({0, -0.9f, 0});
+  dropped.AddComponent<DroppedPlayItemManager>();
+  BuildGamePanel(w);
   BuildRoomTutorials(w, layout.petPosition + Vec3{0, 0.2f, 0}, layout.petPosition + Vec3{0, 1.3f, 0});
 
   if (DeveloperCarePanelEnabled(w)) BuildDeveloperCarePanel(w, *pet.GetComponent<PetManager>());
@@ -378,6 +391,34 @@ class DeveloperButton final : public Behaviour, public IInteractable {
 
 }  // namespace
 
+void AddSoapEffects(World& w, Object& item) {
+  auto& soap = item.AddComponent<Soap>();
+  soap.scrubFX = pet_sounds::Packs(ChosenPet(w)).scrub;
+  soap.audioSource.Reset(&item.AddComponent<audio::AudioSource>());
+  auto& bubbles = w.CreateObject("SoapBubbles", &item).AddComponent<ParticleSystem>();
+  bubbles.playOnAwake = false;
+  bubbles.looping = true;
+  bubbles.rateOverTime = 14.0f;
+  bubbles.startSpeed = {0.4f, 1.2f};
+  bubbles.startSize = {0.12f, 0.3f};
+  bubbles.startColorA = Color(1, 1, 1, 0.9f);
+  bubbles.startColorB = Color::Hex(0x8FD3F4).WithAlpha(0.9f);
+  bubbles.gravity = -0.6f;
+  bubbles.radius = 0.3f;
+  bubbles.sortingOrder = 96;
+  soap.bubbleParticleSystem.Reset(&bubbles);
+  auto& flakes = w.CreateObject("SoapDirt", &item).AddComponent<ParticleSystem>();
+  flakes.playOnAwake = false;
+  flakes.looping = true;
+  flakes.rateOverTime = 8.0f;
+  flakes.startSpeed = {0.5f, 1.5f};
+  flakes.startSize = {0.06f, 0.12f};
+  flakes.startColorA = flakes.startColorB = Color::Hex(0x8C5A36);
+  flakes.gravity = 5.0f;
+  flakes.sortingOrder = 96;
+  soap.dirtParticleSystem.Reset(&flakes);
+}
+
 void GiveItemToPet(World& w, PetManager& pet, DraggableItemType type) {
   static const char* const kTags[] = {item_tags::kFood, item_tags::kSoap, item_tags::kToy, item_tags::kBalloon, item_tags::kDrink};
   static const char* const kIcons[] = {"icons/food.svg", "icons/soap.svg", "icons/ball.svg", "icons/balloon.svg", "icons/drink.svg"};
@@ -390,33 +431,7 @@ void GiveItemToPet(World& w, PetManager& pet, DraggableItemType type) {
                       RoomConstants::inFrontOfFoodBowlSortingOrder);
   item.object().SetTag(kTags[i]);
   if (type == DraggableItemType::Balloon) item.object().AddComponent<DeveloperBalloon>();
-  if (type == DraggableItemType::Soap) {
-    auto& soap = item.object().AddComponent<Soap>();
-    soap.scrubFX = pet_sounds::Packs(ChosenPet(w)).scrub;
-    soap.audioSource.Reset(&item.object().AddComponent<audio::AudioSource>());
-    auto& bubbles = w.CreateObject("SoapBubbles", &item.object()).AddComponent<ParticleSystem>();
-    bubbles.playOnAwake = false;
-    bubbles.looping = true;
-    bubbles.rateOverTime = 14.0f;
-    bubbles.startSpeed = {0.4f, 1.2f};
-    bubbles.startSize = {0.12f, 0.3f};
-    bubbles.startColorA = Color(1, 1, 1, 0.9f);
-    bubbles.startColorB = Color::Hex(0x8FD3F4).WithAlpha(0.9f);
-    bubbles.gravity = -0.6f;
-    bubbles.radius = 0.3f;
-    bubbles.sortingOrder = 96;
-    soap.bubbleParticleSystem.Reset(&bubbles);
-    auto& flakes = w.CreateObject("SoapDirt", &item.object()).AddComponent<ParticleSystem>();
-    flakes.playOnAwake = false;
-    flakes.looping = true;
-    flakes.rateOverTime = 8.0f;
-    flakes.startSpeed = {0.5f, 1.5f};
-    flakes.startSize = {0.06f, 0.12f};
-    flakes.startColorA = flakes.startColorB = Color::Hex(0x8C5A36);
-    flakes.gravity = 5.0f;
-    flakes.sortingOrder = 96;
-    soap.dirtParticleSystem.Reset(&flakes);
-  }
+  if (type == DraggableItemType::Soap) AddSoapEffects(w, item.object());
   auto& carry = item.object().AddComponent<DeveloperCarry>();
   carry.pet.Reset(&pet);
   carry.type = type;

@@ -102,6 +102,17 @@ audio::ClipPtr Sparkle() {
   return c;
 }
 
+audio::ClipPtr PumpFill(int i) {
+  // Air rushing into the balloon for the whole pump (4 s): a hiss that rises, with a squeaky
+  // stretch of rubber on top.
+  static const std::array<audio::ClipPtr, 2> c{
+      Fx("pet_pump_fill_0", {Layer{Wave::Noise, 1, 1, 3.8f, 0.0f, Envelope{0.05f, 0.2f, 0.8f, 0.2f}, 0.18f, 1800.0f},
+                             Layer{Wave::Triangle, 180, 520, 3.8f, 0.0f, Envelope{0.1f, 0.2f, 0.7f, 0.2f}, 0.12f, 1200.0f}}),
+      Fx("pet_pump_fill_1", {Layer{Wave::Noise, 1, 1, 3.8f, 0.0f, Envelope{0.05f, 0.2f, 0.8f, 0.2f}, 0.18f, 2200.0f},
+                             Layer{Wave::Triangle, 220, 640, 3.8f, 0.0f, Envelope{0.1f, 0.2f, 0.7f, 0.2f}, 0.1f, 1400.0f}})};
+  return c[static_cast<size_t>(i) % c.size()];
+}
+
 namespace {
 std::shared_ptr<const Template> Burst(const char* name, ParticleShape shape, Color a, Color b, int count, FloatRange speed,
                                       FloatRange size, float gravity, float direction = 90.0f, float arc = 120.0f) {
@@ -169,6 +180,10 @@ PetPacks MakePacks(PetKind kind) {
   p.poopCleanup = Pack("poop_cleanup", {audio::sounds::Pop(), Sparkle()}, true, puff);
   p.continuousPatting = Pack("continuous_patting", {Purr()}, false);
   p.stroke = Pack("stroke", {Stroke(0), Stroke(1)}, false);
+  auto confetti = Burst("balloon_pop", ParticleShape::Star, pink, sunny, 16, {2.5f, 4.5f}, {0.12f, 0.26f}, 3.0f, 90.0f, 360.0f);
+  p.balloonPop = Pack("balloon_pop", {audio::sounds::Pop()}, true, confetti);
+  p.pumpFinish = Pack("pump_finish", {Sparkle()}, true);
+  p.dropGlitter = Pack("drop_glitter", {Sparkle()}, true, sparkles);
   p.celebration = Pack("celebration", {kind == PetKind::Dog ? Woof() : Meow(), Sparkle()}, false);
   p.scrub = {Pack("scrub_a", {Scrub(0), Scrub(1)}, false), Pack("scrub_b", {Scrub(2)}, false)};
   return p;

@@ -6,6 +6,7 @@
 
 #include "pp/core/world.h"
 #include "pp/input/input.h"
+#include "pp/pet/draggable_item.h"
 #include "pp/pet/pet_manager.h"
 #include "pp/physics2d/collider2d.h"
 #include "pp/physics2d/physics2d.h"
@@ -35,10 +36,31 @@ Vec3 InteractionManager::ScreenToWorld(Vec2 screen) const {
 IInteractable* InteractionManager::Cast(Vec2 p) const {
   // A circle along the camera ray is, in an orthographic 2D room, a circle at the point: the
   // first collider it overlaps whose object has the touch interface.
+  // An item wins over the pet's pat area under it (the child reaches for the item); among
+  // items, the one nearest the finger.
   if (auto* physics = world().GetSystem<physics2d::Physics2D>()) {
-    for (physics2d::Collider2D* c : physics->OverlapCircleAll(p, castRadius, LayerMask{interactableLayer}))
-      for (auto& comp : c->object().components())
-        if (auto* i = dynamic_cast<IInteractable*>(comp.get())) return i;
+    IInteractable* first = nullptr;
+    DraggableItem* nearest = nullptr;
+    float nearestDistance = std::numeric_limits<float>::max();
+    for (physics2d::Collider2D* c : physics->OverlapCircleAll(p, castRadius, LayerMask{interactableLayer})) {
+      if (auto* item = c->object().GetComponent<DraggableItem>(); item && item->pickable()) {
+        const Vec3 at = item->GetVisualPosition();
+        const float d = (at.x - p.x) * (at.x - p.x) + (at.y - p.y) * (at.y - p.y);
+        if (d < nearestDistance) {
+          nearestDistance = d;
+          nearest = item;
+        }
+        continue;
+      }
+      if (!first)
+        for (auto& comp : c->object().components())
+          if (auto* i = dynamic_cast<IInteractable*>(comp.get())) {
+            first = i;
+            break;
+          }
+    }
+    if (nearest) return nearest;
+    if (first) return first;
   }
   // Objects without colliders: the nearest touch area within castRadius of the point.
   IInteractable* best = nullptr;

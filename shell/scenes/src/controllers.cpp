@@ -268,17 +268,6 @@ void UIManagerMetaScene::GoBackToMenuScene() {
                  [this] { PlaygroundSceneManager::LoadMainMenu(world()); });
 }
 
-void MetaMiniGamesLoader::OnSetUp() {
-  if (fadePanel) fadePanel->SetDuration(kFade);
-}
-
-void MetaMiniGamesLoader::LoadGame(catalog::WorkoutType type) {
-  if (isLoading_) return;
-  world().preferences().SetString(pref_keys::kGameToOpen, catalog::Get(type).gameToOpen);
-  FadeOutAndLoad(*this, SceneLeave().Guard(&isLoading_).Panel(fadePanel.get()).MusicFadeOut(),
-                 [this] { PlaygroundSceneManager::LoadMetaMiniTransition(world()); });
-}
-
 // ----- transition -----------------------------------------------------------------------
 
 void UIManagerMetaMinigameTransitionScene::OnSetUp() {
@@ -314,7 +303,7 @@ void MinigamesLoader::OnSetUp() {
     fadePanel->ForceState(kFadeHidden);
     fadePanel->object().SetActive(false);
   }
-  if (!ShellSettings::Of(world()).faceTrackingProvider && setInteractable) {
+  if (!IsFaceTrackingAvailable(world()) && setInteractable) {
     // The neck and spine games need a face-tracking provider.
     if (kiwiButton) setInteractable(*kiwiButton, false);
     if (grapesButton) setInteractable(*grapesButton, false);

@@ -270,6 +270,30 @@ void BuildCharacterSelect(World& w) {
 
 // ----- pet room shell ------------------------------------------------------------------------
 
+/// The bare room's game buttons (the pet room replaces them with its own panel).
+void BuildShellGameButtons(World& w, MetaMiniGamesLoader& loader) {
+  auto& panel = w.CreateObject("GameButtons");
+  panel.transform().SetLocalPosition({6.05f, 0.0f, 0});
+  MakeSprite(w, "GamePanelCard", "shell/panel.svg", {0.0f, -0.15f}, {5.3f, 9.5f}, 5, &panel);
+  Ref<MetaMiniGamesLoader> loaderRef(&loader);
+  std::array<const catalog::GameInfo*, catalog::kGameCount> byRoomSlot{};
+  for (const catalog::GameInfo& g : catalog::kGames) byRoomSlot[static_cast<std::size_t>(g.roomSlot)] = &g;
+  for (const catalog::GameInfo* game : byRoomSlot) {
+    const catalog::GameInfo& g = *game;
+    const float y = 3.5f - 1.74f * static_cast<float>(g.roomSlot);
+    const std::string name = std::string(g.gameToOpen) + "Button";
+    auto launch = [loaderRef, type = g.type] {
+      if (MetaMiniGamesLoader* l = loaderRef.get()) l->LoadGame(type);
+    };
+    auto& b = MakeButton(w, name, RoundButton(g.buttonSprite, {}, 1.5f), {1.4f, y}, launch, 10, &panel);
+    MakeSprite(w, name + "Icon", g.icon, {0, 0.06f}, {1.12f, 1.12f}, 11, &b);
+    auto& label = MakeText(w, name + "Caption", g.titleTerm, {-2.5f, 0.0f}, 0.33f, kInk, 12, &b);
+    label.style.wrapWidth = 2.3f;
+    // The neck and spine games wait for face tracking.
+    if (NeedsFaceTracking(g.type) && !IsFaceTrackingAvailable(w)) b.GetComponent<TapTarget>()->interactable = false;
+  }
+}
+
 void BuildMeta(World& w, const std::function<void(World&)>& roomContent) {
   MusicFaderObject(w);
   w.CreateObject("RoomMusic").AddComponent<SceneMusic>().clip = audio::sounds::RoomMusic();
@@ -296,25 +320,9 @@ void BuildMeta(World& w, const std::function<void(World&)>& roomContent) {
     activation.dog.Reset(&dog);
   }
 
-  // The game-button panel: a column of the five games on the right.
-  auto& panel = w.CreateObject("GameButtons");
-  panel.transform().SetLocalPosition({6.05f, 0.0f, 0});
-  MakeSprite(w, "GamePanelCard", "shell/panel.svg", {0.0f, -0.15f}, {5.3f, 9.5f}, 5, &panel);
-  Ref<MetaMiniGamesLoader> loaderRef(&loader);
-  std::array<const catalog::GameInfo*, catalog::kGameCount> byRoomSlot{};
-  for (const catalog::GameInfo& g : catalog::kGames) byRoomSlot[static_cast<std::size_t>(g.roomSlot)] = &g;
-  for (const catalog::GameInfo* game : byRoomSlot) {
-    const catalog::GameInfo& g = *game;
-    const float y = 3.5f - 1.74f * static_cast<float>(g.roomSlot);
-    const std::string name = std::string(g.gameToOpen) + "Button";
-    auto launch = [loaderRef, type = g.type] {
-      if (MetaMiniGamesLoader* l = loaderRef.get()) l->LoadGame(type);
-    };
-    auto& b = MakeButton(w, name, RoundButton(g.buttonSprite, {}, 1.5f), {1.4f, y}, launch, 10, &panel);
-    MakeSprite(w, name + "Icon", g.icon, {0, 0.06f}, {1.12f, 1.12f}, 11, &b);
-    auto& label = MakeText(w, name + "Caption", g.titleTerm, {-2.5f, 0.0f}, 0.33f, kInk, 12, &b);
-    label.style.wrapWidth = 2.3f;
-  }
+  // The game-button panel: the room content brings its own; the bare shell shows a column of
+  // the five games on the right.
+  if (!roomContent) BuildShellGameButtons(w, loader);
   MakeButton(w, "BackButton", RoundButton("ui/button_round_blue.svg", "icons/home.svg", 1.3f), {-7.9f, 4.05f},
              On(meta, &UIManagerMetaScene::GoBackToMenuScene));
 

@@ -45,6 +45,9 @@ PetKind ChosenPet(const World& w);
 /// Everything of the pet in the room (see above).
 void BuildPetRoomContent(World& w, const PetRoomLayout& layout = {});
 
+/// The soap's scrubbing sounds, bubbles and dirt flakes on a soap item.
+void AddSoapEffects(World& w, Object& soapItem);
+
 /// The developer switch of the care panel: preference "DeveloperCarePanel" > 0, or the
 /// environment variable PEBBLE_PALS_DEVELOPER=1.
 bool DeveloperCarePanelEnabled(const World& w);

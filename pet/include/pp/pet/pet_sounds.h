@@ -18,12 +18,14 @@ audio::ClipPtr Boing();      // play: a springy hop with a bell on top
 audio::ClipPtr Meow();       // the cat's welcome
 audio::ClipPtr Woof();       // the dog's welcome
 audio::ClipPtr Sparkle();    // happy twinkle (affection, clean-up)
+audio::ClipPtr PumpFill(int i);  // air filling the balloon, about 4 s (0..1)
 
 /// The packs of one pet. Particle templates use the room's palette.
 struct PetPacks {
   FXPackPtr welcome, eat, affection, playItemEating, playItem, pattingStart, balloonHit, balloonPlay, drink, drinkParticles,
       waterSplash, poopCleanup, continuousPatting, stroke,
-      celebration;  // the game-over pet's joy: its voice and a twinkle (sound only)
+      celebration,  // the game-over pet's joy: its voice and a twinkle (sound only)
+      balloonPop, pumpFinish, dropGlitter;
   std::vector<FXPackPtr> scrub;
 };
 const PetPacks& Packs(PetKind kind);

@@ -15,6 +15,7 @@
 #include "pp/core/ref.h"
 #include "pp/l10n/system_language.h"
 #include "pp/navigation/fade_panel.h"
+#include "pp/navigation/room_games.h"
 
 namespace pp {
 
@@ -154,26 +155,6 @@ class UIManagerMetaScene final : public Behaviour {
  private:
   bool isLoading_ = false;
   bool revealScheduled_ = false;
-};
-
-/// The room's game buttons: store the game, then fade to the transition scene.
-class MetaMiniGamesLoader final : public Behaviour {
- public:
-  Ref<PanelAnimation> fadePanel;
-
-  void LoadTomato() { LoadGame(catalog::WorkoutType::ShoulderFlexion); }
-  void LoadKiwi() { LoadGame(catalog::WorkoutType::NeckExtension); }
-  void LoadGrapes() { LoadGame(catalog::WorkoutType::SpineExtension); }
-  void LoadTitaniteToucan() { LoadGame(catalog::WorkoutType::KneeExtension); }
-  void LoadBarriteBunny() { LoadGame(catalog::WorkoutType::HipFlexion); }
-  /// Stores the game's "Game_To_Open" key and fades to the transition scene; throws
-  /// std::out_of_range for NONE.
-  void LoadGame(catalog::WorkoutType type);
-
-  void OnSetUp() override;
-
- private:
-  bool isLoading_ = false;
 };
 
 /// Plays for 2.2 s, then opens the game stored in "Game_To_Open" with a 0.2 s fade.

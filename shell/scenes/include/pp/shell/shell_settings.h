@@ -12,9 +12,8 @@ class ShellSettings final : public System {
  public:
   /// The platform's system language; by default read from LC_ALL / LC_MESSAGES / LANG.
   l10n::SystemLanguage systemLanguage = l10n::DetectSystemLanguage();
-  /// Whether the device offers an AR face-tracking provider. Desktop Linux has none; the
-  /// neck and spine games then run on the camera's face mesh.
-  bool faceTrackingProvider = false;
+  // Face tracking for the neck and spine games: FaceTrackingSupport and
+  // IsFaceTrackingAvailable (pp/navigation/room_games.h).
 
   /// The world's settings, or the defaults when none were installed.
   static const ShellSettings& Of(World& world);
