@@ -7,6 +7,7 @@
 #include "pp/core/preferences.h"
 #include "pp/core/routine.h"
 #include "pp/core/world.h"
+#include "pp/input/input.h"
 #include "pp/math/easing.h"
 #include "pp/pet/meta_tutorial.h"
 #include "pp/pet/reward_save_manager.h"
@@ -198,6 +199,19 @@ void ResourceContainerManager::Collect() {
 }
 
 void ResourceContainerManager::OnEnable() {
+  // Coming back to the game (the window regains focus) applies the unsupported-device rule
+  // again while its panel has been shown.
+  if (auto* input = world().GetSystem<InputSystem>())
+    WhileEnabled(input->onEvent.Subscribe([this](const PlatformEvent& e) {
+      const auto* focus = std::get_if<FocusChanged>(&e);
+      if (!focus) return;
+      if (!focus->focused) {
+        paused_ = true;
+      } else if (paused_) {
+        paused_ = false;
+        OnApplicationResume();
+      }
+    }));
   WhileEnabled(MetaTutorialActions::onIntroFinished.Subscribe([this] { RequestSpawn(); }));
   WhileEnabled(MetaTutorialActions::onScrubSoapFinished.Subscribe([this] { StartNextTutorial(); }));
   WhileEnabled(MetaTutorialActions::onRewardDragAndDropFinished.Subscribe([this] { StartNextTutorial(); }));
@@ -283,6 +297,10 @@ void ResourceContainerManager::ApplyUnsupportedDeviceRule() {
   p.SetInt(UIManagerExerciseTurnOnOff::kIsSoapOn, 0);
   p.SetInt(UIManagerExerciseTurnOnOff::kIsToyOn, 0);
   p.Save();
+}
+
+void ResourceContainerManager::OnApplicationResume() {
+  if (UnsupportedDevicePrefs::IsPanelOpened(world().preferences())) ApplyUnsupportedDeviceRule();
 }
 
 void ResourceContainerManager::EnableUnavailableResourcesAndSpawn() {

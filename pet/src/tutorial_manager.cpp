@@ -7,6 +7,7 @@
 #include "pp/core/world.h"
 #include "pp/pet/character_actions.h"
 #include "pp/pet/meta_tutorial.h"
+#include "pp/pet/room_props.h"
 #include "pp/render/renderer.h"
 
 namespace pp {
@@ -206,6 +207,13 @@ void TutorialManager::CheckPoopTutorial() {
 Routine TutorialManager::PoopTutorial() {
   co_await Seconds(poopTapTutorialDelay);
   if (TutorialPlayerPrefUtils::IsPoopTapCompleted(world().preferences()) || !poopTapTutorial) co_return;
+  // The hand taps the poop the room placed.
+  auto* props = TertiartyInteractableManager::instance();
+  Object* poop = props ? props->GetActivePoopTransform() : nullptr;
+  if (poop) {
+    poopTapTutorial->startTarget = poopTapTutorial->endTarget = poop->transform().position();
+    poopTapTutorial->transform().SetPosition(poop->transform().position() + poopTapTutorial->offset);
+  }
   poopTapTutorial->object().SetActive(true);
   co_await Seconds(0.1);
   if (!poopTapTutorial) co_return;

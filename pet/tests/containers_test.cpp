@@ -11,6 +11,7 @@
 
 #include "pp/core/preferences.h"
 #include "pp/core/world.h"
+#include "pp/input/input.h"
 #include "pp/pet/meta_tutorial.h"
 #include "pp/pet/resource_container.h"
 #include "pp/pet/reward_save_manager.h"
@@ -50,6 +51,7 @@ class Room : public ::testing::Test {
     o.preferences = &prefs_;
     o.wallClock = &clock_;
     world_ = std::make_unique<World>(o);
+    input_ = &world_->AddSystem<InputSystem>();
     world_->CreateObject("Rewards").AddComponent<RewardManager>();
     const char* names[5] = {container_names::kFoodBowl, container_names::kBath, container_names::kToyBox,
                             container_names::kBalloonTank, container_names::kDrinkBox};
@@ -93,6 +95,7 @@ class Room : public ::testing::Test {
   ManualWallClock clock_;
   std::unique_ptr<World> world_;
   ResourceContainerManager* manager_ = nullptr;
+  InputSystem* input_ = nullptr;
   std::vector<ResourceContainer*> containers_;
   std::vector<Started> started_;
   std::vector<Connection> subs_;
@@ -167,6 +170,16 @@ TEST_F(Room, SwitchedOffExercisesAndUnsupportedDevicesMakeItemsAvailable) {
   Open();
   EXPECT_TRUE(RewardSaveManager::HasEarnedRewardToday(prefs_, reward_keys::kSoap));
   EXPECT_EQ(prefs_.GetInt(UIManagerExerciseTurnOnOff::kIsSoapOn, 1), 0);
+  // The room stays open over a daily reset; coming back to the game earns them again.
+  prefs_.SetInt(reward_keys::kSoap, -1);
+  prefs_.SetInt(reward_keys::kToy, -1);
+  input_->Push(FocusChanged{false});
+  world_->Frame(0.02);
+  EXPECT_FALSE(RewardSaveManager::HasEarnedRewardToday(prefs_, reward_keys::kSoap));
+  input_->Push(FocusChanged{true});
+  world_->Frame(0.02);
+  EXPECT_TRUE(RewardSaveManager::HasEarnedRewardToday(prefs_, reward_keys::kSoap));
+  EXPECT_TRUE(RewardSaveManager::HasEarnedRewardToday(prefs_, reward_keys::kToy));
 }
 
 TEST_F(Room, APickedItemIsReplacedAndAReturnedOneGoesToItsSlot) {

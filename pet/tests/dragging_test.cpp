@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -25,6 +26,8 @@
 #include "pp/pet/room_containers.h"
 #include "pp/pet/reward_save_manager.h"
 #include "pp/pet/room_floor.h"
+#include "pp/pet/room_props.h"
+#include "pp/pet/tutorial_manager.h"
 #include "pp/physics2d/collider2d.h"
 #include "pp/physics2d/physics2d.h"
 #include "pp/physics2d/rigidbody2d.h"
@@ -327,6 +330,25 @@ TEST_F(Dragging, TheGamePanelOpensClosesLocksTheFaceGamesAndLaunches) {
   Step(0.6);
   EXPECT_EQ(prefs_.GetString(pref_keys::kGameToOpen), "TitaniteToucan");
   EXPECT_EQ(world_->activeSceneName(), scene_names::kMetaMiniTransition);
+}
+
+TEST_F(Dragging, ThePoopTutorialsHandTapsThePoopTheRoomPlaced) {
+  for (const char* key : {tutorial_keys::kFoodDragAndDropCompleted, tutorial_keys::kDragAndScrubCompleted,
+                          tutorial_keys::kTapHoldDragCompleted})
+    prefs_.SetInt(key, 1);
+  Open();
+  auto* props = TertiartyInteractableManager::instance();
+  ASSERT_NE(props, nullptr);
+  Object* poop = props->poops[1].get();
+  ASSERT_TRUE(poop && poop->activeSelf()) << "the room places the second poop";
+  Object* hand = world_->FindIncludingInactive("PoopTapTutorial");
+  ASSERT_TRUE(hand && hand->activeSelf());
+  auto* item = hand->GetComponent<TutorialItem>();
+  EXPECT_TRUE(item->visible());
+  EXPECT_NEAR(item->startTarget.x, poop->transform().position().x, 1e-4f);
+  EXPECT_NEAR(item->startTarget.y, poop->transform().position().y, 1e-4f);
+  const Vec3 at = hand->transform().position() - item->offset;
+  EXPECT_LT(std::abs(at.x - poop->transform().position().x) + std::abs(at.y - poop->transform().position().y), 0.05f);
 }
 
 TEST_F(Dragging, NeedGlowOnlyForItemsNotEarnedToday) {

@@ -127,6 +127,8 @@ class ResourceContainerManager final : public Behaviour {
   void EnableUnavailableResourcesAndSpawn();
   /// The face games cannot be played here: soap and toy earned, their switches off.
   void ApplyUnsupportedDeviceRule();
+  /// The game came back from the background: the rule again while its panel has been shown.
+  void OnApplicationResume();
 
   const std::vector<ResourceTutorialType>& incompleteTutorialTypes() const { return incompleteTutorialTypes_; }
   bool spawnCalled() const { return _spawnCalled; }
@@ -144,6 +146,7 @@ class ResourceContainerManager final : public Behaviour {
   std::vector<ResourceTutorialType> incompleteTutorialTypes_;
   bool _spawnCalled = false;
   bool collected_ = false;
+  bool paused_ = false;
 };
 
 }  // namespace pp
