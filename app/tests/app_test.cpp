@@ -165,7 +165,7 @@ TEST(App, ScriptedWalkThroughTheShellScenes) {
     EXPECT_NEAR(px.g, p.g, 24) << p.file;
     EXPECT_NEAR(px.b, p.b, 24) << p.file;
   }
-  // The game scene is portrait (the burger game, whatever it shows).
+  // The game scene is portrait (the bunny game, whatever it shows).
   {
     std::string error;
     auto game = LoadImageFile(shots / "07_game.png", &error);

@@ -112,7 +112,9 @@ std::shared_ptr<const Template> RoomItemTemplate(DraggableItemType type) {
       }
     }
     item->_type = type;
-    AddShadow(w, root, *item, art.size * 0.95f);
+    // The soap goes from the hand back to the bath and is drawn in front while held: it has no
+    // floor mark.
+    if (type != DraggableItemType::Soap) AddShadow(w, root, *item, art.size * 0.95f);
   }});
 }
 

@@ -18,6 +18,7 @@
 #include "pp/navigation/scene_names.h"
 #include "pp/pet/draggable_item.h"
 #include "pp/pet/game_panel.h"
+#include "pp/pet/meta_settings.h"
 #include "pp/pet/meta_tutorial.h"
 #include "pp/pet/pet_manager.h"
 #include "pp/pet/pet_room.h"
@@ -156,6 +157,27 @@ TEST_F(Dragging, FoodLetGoAtThePetIsEatenAndOnTheFloorLandsOnItsOwnPlatform) {
   // Resting on the platform: its collider's bottom on the platform's top.
   const float bottom = second->transform().position().y - 0.95f * 0.8f * 0.5f;
   EXPECT_NEAR(bottom, drop.y - 0.15f + 0.05f, 0.06f);
+}
+
+TEST_F(Dragging, TheSoapScrubsThePetAndAlwaysGoesBackToTheBath) {
+  Open();
+  DraggableItem* soap = InContainer(item_tags::kSoap);
+  ASSERT_NE(soap, nullptr);
+  const Vec3 home = soap->transform().position();
+  Down(home);
+  EXPECT_EQ(soap->GetSpriteOrder(), RoomConstants::soapOnHandSortingOrder);
+  const Vec3 head = pet_->transform().position() + Vec3{0, -0.3f, 0};
+  Move(head, 0.3);
+  for (int i = 0; i < 8; ++i) Move(head + Vec3{i % 2 ? 0.4f : -0.4f, 0, 0}, 0.2);
+  EXPECT_TRUE(TutorialPlayerPrefUtils::IsDragAndScrubCompleted(prefs_)) << "a second of scrubbing";
+  // Let go anywhere (here on the floor far from the pet): back to the bath, never thrown.
+  Move({5.0f, -2.0f, 0}, 0.2);
+  Up({5.0f, -2.0f, 0});
+  Step(0.8);
+  EXPECT_NEAR(soap->transform().position().x, home.x, 0.01f);
+  EXPECT_NEAR(soap->transform().position().y, home.y, 0.01f);
+  EXPECT_EQ(soap->GetSpriteOrder(), RoomConstants::soapOnContainerSortingOrder);
+  EXPECT_FALSE(soap->itemPlatform) << "it never lay on the floor";
 }
 
 TEST_F(Dragging, ASlowReleaseAtThePetIsPushedAsideExceptABalloon) {
