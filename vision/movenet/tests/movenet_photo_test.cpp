@@ -216,7 +216,8 @@ float ShinAngle(const KeypointResult& knee, const KeypointResult& ankle) {
 /// picture fitted inside (black bars), inline inference on every camera frame; the raw
 /// keypoints (whole-square coordinates) of the last frame.
 std::vector<KeypointResult> RunStill(const std::filesystem::path& model, const std::filesystem::path& photo, bool crop,
-                                     int frames, std::optional<InputCrop>* lastCrop = nullptr) {
+                                     int frames, std::optional<InputCrop>* lastCrop = nullptr, Vec4* viewRect = nullptr,
+                                     bool worker = false) {
   World world;
   world.screen().width = 1080;
   world.screen().height = 1920;
@@ -225,11 +226,15 @@ std::vector<KeypointResult> RunStill(const std::filesystem::path& model, const s
   o.AddComponent<WebCamInput>();
   auto& driver = o.AddComponent<MoveNetSinglePoseSample>();
   driver.fileName = model.string();
-  driver.multiThreaded = false;
+  driver.multiThreaded = worker;
   driver.cropToPerson = crop;
-  for (int f = 0; f < 60 && driver.inferenceCount() < static_cast<unsigned long long>(frames); ++f) world.Frame(1.0 / 30.0);
+  for (int f = 0; f < 600 && driver.inferenceCount() < static_cast<unsigned long long>(frames); ++f) {
+    world.Frame(1.0 / 30.0);
+    if (worker) driver.WaitForTask();  // one inference per camera frame, as inline
+  }
   EXPECT_EQ(driver.inferenceCount(), static_cast<unsigned long long>(frames));
   if (lastCrop) *lastCrop = driver.crop;
+  if (viewRect && driver.moveNet) *viewRect = driver.moveNet->transformMat().uvRect;
   MoveNetSinglePoseSample::bodyJoints.reset();
   return driver.results ? *driver.results : std::vector<KeypointResult>{};
 }
@@ -268,7 +273,8 @@ TEST(MoveNetPhotos, BothLegsOfASeatedPersonAreFoundOnceTheInputIsCroppedToThePer
     for (const bool crop : {false, true}) {
       if (!crop && !print) continue;  // the whole square only for the comparison printed
       std::optional<InputCrop> used;
-      const auto k = RunStill(model, input, crop, 3, &used);
+      Vec4 view;
+      const auto k = RunStill(model, input, crop, 3, &used, &view);
       ASSERT_EQ(k.size(), 17u);
       auto at = [&](P p) { return k[static_cast<size_t>(p)]; };
       const float bent = ShinAngle(at(P::LEFT_KNEE), at(P::LEFT_ANKLE));
@@ -281,6 +287,11 @@ TEST(MoveNetPhotos, BothLegsOfASeatedPersonAreFoundOnceTheInputIsCroppedToThePer
       }
       if (!crop) continue;
       ASSERT_TRUE(used) << input;
+      // The camera view still shows the whole square (of the 9:16 normalised frame).
+      EXPECT_NEAR(view.x, 1.0f, 1e-4f);
+      EXPECT_NEAR(view.y, 0.5625f, 2e-3f);  // to the pixel of the normalised frame
+      EXPECT_NEAR(view.z, 0.0f, 1e-4f);
+      EXPECT_NEAR(view.w, 0.21875f, 2e-3f);
       EXPECT_LT(used->size, isFarFrame(input, far) ? 0.4f : 0.75f) << "the crop zooms in on her";
       // Every knee and ankle passes the driver's threshold, so each is published.
       for (P p : {P::LEFT_KNEE, P::RIGHT_KNEE, P::LEFT_ANKLE, P::RIGHT_ANKLE})
@@ -288,6 +299,8 @@ TEST(MoveNetPhotos, BothLegsOfASeatedPersonAreFoundOnceTheInputIsCroppedToThePer
       EXPECT_NEAR(stretched, 55.0f, 8.0f) << input;
       EXPECT_LT(bent, 25.0f) << input;
       if (input == photo) {
+        // The worker thread crops and maps back the same way.
+        EXPECT_EQ(RunStill(model, input, true, 3, nullptr, nullptr, true), k);
         // Back in the whole square's coordinates: the stretched ankle where it is in the photo.
         const auto a = at(P::RIGHT_ANKLE);
         EXPECT_NEAR((1.0f - a.x) * 960.0f, 715.0f, 40.0f);
