@@ -289,6 +289,41 @@ TEST_F(BunnyGame, EscapeMidGameFinishesItRecordsTheWorkoutAndThenLeavesTheGameOv
   EXPECT_EQ(world_->activeSceneName(), scene_names::kMeta);
 }
 
+// The child steps out of view and a jump starts: 1 s after leaving the game freezes (the bunny
+// hangs in the air, raises do nothing), after 2 s the lost-tracking panel says so; back in
+// view the jump lands and play goes on.
+TEST_F(BunnyGame, OutOfViewFreezesThePlayAndShowsTheLostTrackingPanel) {
+  world_->LoadSceneNow(Scene());
+  InView();
+  world_->Run(30, kFrame);
+  world_->FindAnyObject<common::LegCalibrationScreen>()->onFinished.Trigger();
+  world_->Run(30, kFrame);
+  auto* jump = world_->FindAnyObject<BunnyJumpBehaviour>();
+  ASSERT_NE(jump, nullptr);
+  vision::MoveNetSinglePoseSample::legConfidenceScore = 0.05f;  // gone
+  world_->Run(42, kFrame);
+  common::UserActions::RightReachedTop();  // the last raise before the freeze
+  world_->Run(33, kFrame);
+  EXPECT_EQ(world_->time().timeScale(), 0.0f);
+  const Vec3 frozenAt = jump->transform().position();
+  EXPECT_GT(frozenAt.x, 0.2f);  // on its way to (1.5, 6.5)
+  EXPECT_LT(frozenAt.x, 1.3f);
+  common::UserActions::LeftReachedTop();  // ignored while frozen
+  world_->Run(60, kFrame);
+  EXPECT_EQ(jump->transform().position().x, frozenAt.x);
+  Object* panel = world_->FindIncludingInactive("LostTrackingPanel");
+  ASSERT_NE(panel, nullptr);
+  EXPECT_TRUE(panel->activeSelf());
+  world_->Run(20, kFrame);
+  Shot("lost_tracking");
+  vision::MoveNetSinglePoseSample::legConfidenceScore = 0.9f;
+  world_->Run(90, kFrame);
+  EXPECT_EQ(world_->time().timeScale(), 1.0f);
+  EXPECT_EQ(jump->jumpsMade(), 1);
+  EXPECT_NEAR(jump->transform().position().y, 6.5f, 1e-3f);
+  EXPECT_EQ(world_->FindAnyObject<BBunny_ScoreManager>()->score(), 1);
+}
+
 TEST_F(BunnyGame, AFinishedClimbShowsTheWinningSceneAndMovesToTheNextBiome) {
   prefs().SetInt(kBiomeIndexKey, 7);  // beyond the three biomes: wraps to 1
   world_->LoadSceneNow(Scene());

@@ -87,8 +87,10 @@ struct Painter::Impl {
     cairo_close_path(cr);
   }
   /// Paints `surface` (w x h pixels) mapped onto `dest` in user space.
+  /// `fast`: bilinear sampling when scaled (camera pictures, redrawn every frame); otherwise
+  /// the rasteriser's good filter, which averages every source pixel when shrinking.
   void PaintSurface(cairo_surface_t* surface, int w, int h, const Rect& dest, float alpha, bool flipX, bool flipY,
-                    const Rect* uv = nullptr) const {
+                    const Rect* uv = nullptr, bool fast = false) const {
     if (w <= 0 || h <= 0 || dest.width == 0 || dest.height == 0 || alpha <= 0.0f) return;
     if (!std::isfinite(dest.x) || !std::isfinite(dest.y) || !std::isfinite(dest.width) || !std::isfinite(dest.height))
       return;
@@ -120,7 +122,7 @@ struct Painter::Impl {
       cairo_set_matrix(cr, &m);
     }
     cairo_set_source_surface(cr, surface, 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(cr), unit ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
+    cairo_pattern_set_filter(cairo_get_source(cr), unit ? CAIRO_FILTER_NEAREST : fast ? CAIRO_FILTER_BILINEAR : CAIRO_FILTER_GOOD);
     cairo_pattern_set_extend(cairo_get_source(cr), uv ? CAIRO_EXTEND_PAD : CAIRO_EXTEND_NONE);
     if (alpha >= 1.0f)
       cairo_paint(cr);
@@ -412,7 +414,7 @@ void Painter::DrawTexture(const Texture& texture, const Rect& dest, const Rect& 
   if (t.r != 255 || t.g != 255 || t.b != 255) surface = tinted = detail::TintedCopy(surface, t);
   const bool fullUv = uv == Rect{0, 0, 1, 1};
   impl_->PaintSurface(surface, texture.width(), texture.height(), dest, tint.a * impl_->opacity, false, false,
-                      fullUv ? nullptr : &uv);
+                      fullUv ? nullptr : &uv, /*fast=*/true);
   if (tinted) cairo_surface_destroy(tinted);
 }
 
