@@ -79,6 +79,7 @@ void DraggableItem::OnTouchDown() { BaseTouchDown(); }
 void DraggableItem::OnTouchUp() { BaseTouchUp(); }
 
 void DraggableItem::ReturnToContainer() {
+  object().SetLayer(room_layers::kInContainer);
   if (IResourceContainer* c = container()) c->PutItemInContainer(object());
 }
 

@@ -80,6 +80,7 @@ std::shared_ptr<const Template> RoomItemTemplate(DraggableItemType type) {
   return std::make_shared<Template>(Template{art.tag, [art, type](Object& root) {
     World& w = root.world();
     root.SetTag(art.tag);
+    root.SetLayer(room_layers::kInContainer);
     auto& body = root.AddComponent<physics2d::Rigidbody2D>();
     body.SetBodyType(physics2d::BodyType2D::Kinematic);
     body.SetDrag(type == DraggableItemType::Balloon ? 1.5f : 0.2f);

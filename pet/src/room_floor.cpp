@@ -43,6 +43,9 @@ void DroppedPlayItemManager::OnSetUp() {
   physics.IgnoreLayerCollision(room_layers::kHeld, droppedItemLayer);
   physics.IgnoreLayerCollision(room_layers::kHeld, room_layers::kHeld);
   physics.IgnoreLayerCollision(droppedItemLayer, droppedItemLayer);
+  // Nor on the items still waiting in their containers.
+  physics.IgnoreLayerCollision(droppedItemLayer, room_layers::kInContainer);
+  physics.IgnoreLayerCollision(room_layers::kHeld, room_layers::kInContainer);
 }
 
 void DroppedPlayItemManager::OnEnable() {

@@ -159,6 +159,21 @@ TEST_F(Dragging, FoodLetGoAtThePetIsEatenAndOnTheFloorLandsOnItsOwnPlatform) {
   EXPECT_NEAR(bottom, drop.y - 0.15f + 0.05f, 0.06f);
 }
 
+TEST_F(Dragging, AnItemLetGoAboveOneInItsContainerFallsPastIt) {
+  Open();
+  DraggableItem* soap = InContainer(item_tags::kSoap);
+  DraggableItem* toy = InContainer(item_tags::kToy);
+  ASSERT_TRUE(soap && toy);
+  const Vec3 above = soap->transform().position() + Vec3{0, 0.9f, 0};
+  Down(toy->transform().position());
+  Move(above - Vec3{0, 0.5f, 0}, 0.4);
+  Up(above - Vec3{0, 0.5f, 0});
+  Step(1.5);
+  // Its shadow lay in the bath's band: it falls into the bath, past the soap on the rim.
+  EXPECT_EQ(toy->GetSpriteOrder(), RoomConstants::inFrontOfToyContainerInsideBathSortingOrder);
+  EXPECT_LT(toy->transform().position().y, soap->transform().position().y - 0.3f) << "it rested on the soap";
+}
+
 TEST_F(Dragging, TheSoapScrubsThePetAndAlwaysGoesBackToTheBath) {
   Open();
   DraggableItem* soap = InContainer(item_tags::kSoap);

@@ -5,7 +5,8 @@
 //
 // Bodies: an item in its container or in the hand is kinematic (moved by its transform or by
 // MovePosition, so it pushes nothing and still meets the pet's triggers); a released item on
-// the floor is dynamic (DroppedPlayItemManager, room_floor.h). Layers: held 16, dropped 14.
+// the floor is dynamic (DroppedPlayItemManager, room_floor.h). Layers: held 16, dropped 14,
+// in a container 15.
 #pragma once
 
 #include <vector>
@@ -33,6 +34,7 @@ inline constexpr float kCarryHeight = 2.4f;
 
 namespace room_layers {
 inline constexpr int kDropped = 14;
+inline constexpr int kInContainer = 15;  // waiting in a container: nothing lands on it
 inline constexpr int kHeld = 16;
 }  // namespace room_layers
 
