@@ -201,7 +201,8 @@ TEST(App, ScriptedFirstVisitToTheRoomAndTheNextDay) {
     for (const char* key : kEarned) prefs["values"][key] = {{"int", 1}};
     std::ofstream(data / "preferences.json") << prefs.dump(2);
   }
-  auto run = RunApp("--headless --data-dir " + data.string() + " --screenshot-dir " + shots.string() +
+  // A fixed seed: the pet's idle walks are random, and the drag aims at where it stands.
+  auto run = RunApp("--headless --seed 2 --data-dir " + data.string() + " --screenshot-dir " + shots.string() +
                     " --input-script " PP_ROOM_WALK_SCRIPT, "LANG=fr_FR.UTF-8");
   ASSERT_EQ(run.exitCode, 0) << run.out;
   nlohmann::json after;
