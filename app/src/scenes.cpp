@@ -7,6 +7,7 @@
 #include "pp/games/common/arm_calibration_screen.h"
 #include "pp/games/caterpillar/caterpillar_game.h"
 #include "pp/games/sloth/sloth_scene.h"
+#include "pp/games/frog/frog_game.h"
 #include "pp/navigation/scene_names.h"
 #include "pp/pet/pet_room.h"
 #include "pp/shell/shell_scenes.h"
@@ -32,6 +33,7 @@ void RegisterAllScenes(World& world) {
   games::common::RegisterArmTryoutScene(world);
   games::caterpillar::RegisterCaterpillarScene(world);
   games::sloth::RegisterSlothScene(world);
+  games::frog::RegisterKiwiScene(world);
   // Last: every scene without its own content yet gets a placeholder under its name.
   RegisterPlaceholderScenes(world);
 }
