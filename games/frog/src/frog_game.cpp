@@ -4,10 +4,12 @@
 #include <filesystem>
 
 #include "pp/audio/audio_system.h"
+#include "pp/catalog/game_catalog.h"
 #include "pp/core/log.h"
 #include "pp/core/object.h"
 #include "pp/core/preferences.h"
 #include "pp/core/world.h"
+#include "pp/games/common/game_pause.h"
 #include "pp/games/common/user_movement_actions.h"
 #include "pp/games/frog/frog_game.h"
 #include "pp/navigation/ui_manager_mini_game.h"
@@ -62,7 +64,8 @@ void KiwiGameManager::OnSetUp() {
     return;
   }
   instance_.Reset(this);
-  highscore_ = world().preferences().GetInt(kHighScoreKey, 0);
+  highscore_ = common::HighScoreStore(catalog::Get(catalog::WorkoutType::NeckExtension).highScoreKey);
+  highscore_.Load(world().preferences());
   countdown.delay = delayBeforeCountdown;
   countdown.rate = 1.0f;
   countdown.Reset();
@@ -71,8 +74,6 @@ void KiwiGameManager::OnSetUp() {
 void KiwiGameManager::OnTearDown() {
   if (duplicate_) return;
   if (instance_.get() == this) instance_.Reset();
-  // A game left while frozen must not leave the next scene frozen.
-  world().time().SetTimeScale(1.0f);
 }
 
 void KiwiGameManager::StartGameUsingPlayButtonIcon() {
@@ -87,20 +88,14 @@ void KiwiGameManager::StartGameUsingPlayButtonIcon() {
 void KiwiGameManager::IncrementScore(int points) {
   currentScore += points;
   GameFlowActions::TriggerScoreUpdated();
-  if (currentScore > highscore_) {
-    highscore_ = currentScore;
-    newHighscore_ = true;
-    world().preferences().SetInt(kHighScoreKey, highscore_);
-    world().preferences().Save();
-    GameFlowActions::TriggerHighscoreUpdated();
-  }
+  highscore_.Offer(world().preferences(), currentScore);
 }
 
 void KiwiGameManager::GameplayEndAndInvokeGameCompleteEvents() {
   if (isGameFinished) return;
   if (currentScore > 0 && !itemToEarnOnComplete.empty()) RewardSaveManager::EarnedReward(world(), itemToEarnOnComplete);
-  world().time().SetTimeScale(1.0f);
-  StopRoutine("TrackingPause");
+  ResumeFromTrackingPause();
+  if (auto* pause = common::GamePause::instance()) pause->ReleaseAll();
   isGameFinished = true;
   isGameStarted = false;
   isLookingUp = false;
@@ -114,8 +109,8 @@ void KiwiGameManager::GameplayEndAndInvokeGameCompleteEvents() {
 }
 
 void KiwiGameManager::FinishKiwiGameUsingBackButton() {
-  world().time().SetTimeScale(1.0f);
-  StopRoutine("TrackingPause");
+  ResumeFromTrackingPause();
+  if (auto* pause = common::GamePause::instance()) pause->ReleaseAll();
   WorkoutActions::EndGame();
   if (currentScore > 0 && !isGameFinished) {
     GameplayEndAndInvokeGameCompleteEvents();
@@ -133,12 +128,16 @@ void KiwiGameManager::SetTimeScaleIfTrackingLost(float value) {
   if (value == 0.0f && isGameStarted && !isGameFinished && f && f->faceRotationValue > 0.3f) {
     StartRoutine("TrackingPause", [](KiwiGameManager* self) -> Routine {
       co_await RealSeconds(1.0);
-      self->world().time().SetTimeScale(0.0f);
+      common::EnsureGamePause(self->world()).Hold(common::GamePause::kTrackingLost);
     }(this));
     return;
   }
+  ResumeFromTrackingPause();
+}
+
+void KiwiGameManager::ResumeFromTrackingPause() {
   StopRoutine("TrackingPause");
-  world().time().SetTimeScale(1.0f);
+  if (auto* pause = common::GamePause::instance()) pause->Release(common::GamePause::kTrackingLost);
 }
 
 void KiwiGameManager::WriteRangeOfMotion() {

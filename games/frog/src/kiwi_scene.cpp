@@ -9,9 +9,12 @@
 #include "pp/core/object.h"
 #include "pp/core/preferences.h"
 #include "pp/core/world.h"
+#include "pp/games/common/game_over_panel.h"
+#include "pp/games/common/game_pause.h"
+#include "pp/games/common/high_score.h"
+#include "pp/games/common/score_box_behaviour.h"
 #include "pp/games/frog/frog_game.h"
 #include "pp/games/frog/frog_scene.h"
-#include "pp/input/input.h"
 #include "pp/l10n/localization.h"
 #include "pp/navigation/scene_names.h"
 #include "pp/navigation/ui_manager_mini_game.h"
@@ -31,13 +34,6 @@ constexpr Color kInk = Color::Hex(0x3d2c8d);
 std::string Translate(World& w, const char* term) {
   auto* l10n = w.GetSystem<l10n::Localization>();
   return l10n ? l10n->Translate(term) : std::string(term);
-}
-
-SpritePtr Square() {
-  static const SpritePtr s = Sprite::FromSvgText(
-      R"(<svg xmlns="http://www.w3.org/2000/svg" width="64" height="64"><rect width="64" height="64" fill="#ffffff"/></svg>)",
-      "frog_square");
-  return s;
 }
 
 ui::Image& AddImage(Object& o, const std::string& asset, ui::ImageType type = ui::ImageType::Simple) {
@@ -79,14 +75,15 @@ ui::Button& PillButton(Object& parent, const char* name, Vec2 pos, Vec2 size, co
   return b;
 }
 
-/// Scene glue: the play panel starts the game; the finish button replaces the home button;
-/// the end of play shows the game-over panel; Escape acts as the back action of each state.
+/// Scene glue: the play panel starts the game; the finish and pause buttons replace the home
+/// button; the end of play shows the game-over panel (or, without points, goes back to the
+/// room).
 class KiwiPlay final : public Behaviour {
  public:
   Ref<KiwiGameManager> game;
   Ref<UIManagerMiniGame> ui;
-  Ref<Object> playPanel, homeButton, finishButton, gameOverPanel, hud;
-  Ref<ui::Text> finalScore, best, newBest;
+  Ref<common::GameOverPanel> gameOver;
+  Ref<Object> playPanel, homeButton, finishButton, pauseButton, hud;
   bool playPanelShown = false;
 
   void OnEnable() override {
@@ -96,6 +93,7 @@ class KiwiPlay final : public Behaviour {
         Show(playPanel, false);
         Show(homeButton, false);
         Show(finishButton, true);
+        Show(pauseButton, true);
       }));
     }
   }
@@ -112,9 +110,8 @@ class KiwiPlay final : public Behaviour {
   void Finish() {
     if (KiwiGameManager* g = game.get()) g->FinishKiwiGameUsingBackButton();
   }
-  void OnUpdate() override {
-    const InputSystem* input = world().GetSystem<InputSystem>();
-    if (!input || !input->GetKeyDown(Key::Escape)) return;
+  /// The back action of the moment: home before play, finish during play and on the panel.
+  void Back() {
     const KiwiGameManager* g = game.get();
     if (g && (g->isGameStarted || g->isGameFinished)) Finish();
     else Home();
@@ -127,13 +124,14 @@ class KiwiPlay final : public Behaviour {
   void ShowGameOver() {
     const KiwiGameManager* g = game.get();
     if (!g) return;
-    if (ui::Text* t = finalScore.get()) t->text = FormatN0(g->currentScore);
-    if (ui::Text* t = best.get()) t->text = FormatN0(g->highscore());
-    if (ui::Text* t = newBest.get()) t->object().SetActive(g->newHighscore());
     Show(hud, false);
     Show(finishButton, false);
-    if (g->currentScore > 0) Show(gameOverPanel, true);
-    else Finish();  // nothing earned: straight back to the room
+    Show(pauseButton, false);
+    if (g->currentScore <= 0) {
+      Finish();  // nothing earned: straight back to the room
+      return;
+    }
+    if (auto* over = gameOver.get()) over->Show(g->currentScore, g->highscore());
   }
 };
 
@@ -212,32 +210,15 @@ void BuildKiwiScene(World& w) {
                                 Translate(w, "Play"), 56);
   panel.object().SetActive(false);
 
-  // The game-over panel: the happy pet, the soap earned, the score and the best.
-  auto& over = ui::CreateCanvas(w, "GameOverCanvas", kCanvas);
-  over.sortingOrder = 10;
-  auto& dim = ui::CreateStretched(over.object(), "Dim");
-  dim.object().AddComponent<ui::Image>(Square()).color = Color(0.24f, 0.17f, 0.55f, 0.35f);
-  auto& card = ui::CreateRect(over.object(), "GameOverPanel", {0.5f, 0.5f}, {0, 60}, {880, 1180});
-  AddImage(card.object(), "ui/panel.svg", ui::ImageType::Sliced);
-  auto& overHeader = ui::CreateRect(card.object(), "Header", {0.5f, 1.0f}, {0, -20}, {700, 170});
-  AddImage(overHeader.object(), "ui/panel_header.svg", ui::ImageType::Sliced);
-  AddText(overHeader.object(), "Title", Translate(w, "Great job!"), {0, 6}, {640, 150}, 64);
-  const bool dog = w.preferences().GetInt(pref_keys::kCurrentCharacter, 0) == 1;
-  auto& pet = ui::CreateRect(card.object(), "Pet", {0.5f, 0.5f}, {-170, 150}, {400, 400});
-  AddImage(pet.object(), dog ? "characters/dog_happy.svg" : "characters/cat_happy.svg");
-  auto& reward = ui::CreateRect(card.object(), "Reward", {0.5f, 0.5f}, {210, 170}, {260, 260});
-  AddImage(reward.object(), "games/frog/Soap_Bar.svg");
-  auto& star = ui::CreateRect(card.object(), "ScoreStar", {0.5f, 0.5f}, {-200, -170}, {110, 110});
-  AddImage(star.object(), "icons/star.svg");
-  auto& finalScore = AddText(card.object(), "FinalScore", "0", {-40, -170}, {220, 120}, 80);
-  auto& trophy = ui::CreateRect(card.object(), "Trophy", {0.5f, 0.5f}, {130, -170}, {100, 100});
-  AddImage(trophy.object(), "icons/trophy.svg");
-  auto& best = AddText(card.object(), "HighScore", "0", {260, -170}, {200, 100}, 60);
-  auto& newBest = AddText(card.object(), "NewHighScore", Translate(w, "New high score!"), {0, -262}, {760, 80}, 44,
-                          Color::Hex(0xff9f43));
-  newBest.object().SetActive(false);
-  auto& ok = PillButton(card.object(), "OkButton", {0, -440}, {420, 150}, "ui/button_green.svg", Translate(w, "OK"), 52);
-  over.object().SetActive(false);
+  // The game-over panel (the happy pet, the soap dropping in, the score and the best), the
+  // pause button beside the finish button, the best-score note and the score box's pop.
+  common::GameOverPanelOptions overOptions;
+  overOptions.rewardSprite = "icons/soap.svg";
+  auto& over = common::BuildGameOverPanel(w, overOptions);
+  auto& pause = common::BuildPausePanel(w, canvas.object(), {0.0f, 1.0f}, {266, -128}, kCanvas);
+  pause.pauseButton->object().SetActive(false);
+  w.CreateObject("HighScore").AddComponent<common::HighScoreManager>();
+  if (Object* box = w.Find("Score")) common::MakeScoreBoxFx(*box, 0, 900);
 
   auto& play = s.game->object().AddComponent<KiwiPlay>();
   play.game.Reset(s.game);
@@ -245,11 +226,9 @@ void BuildKiwiScene(World& w) {
   play.playPanel.Reset(&panel.object());
   play.homeButton.Reset(&home.object());
   play.finishButton.Reset(&finish.object());
-  play.gameOverPanel.Reset(&over.object());
+  play.gameOver.Reset(&over);
+  play.pauseButton.Reset(&pause.pauseButton->object());
   play.hud.Reset(s.hud);
-  play.finalScore.Reset(&finalScore);
-  play.best.Reset(&best);
-  play.newBest.Reset(&newBest);
   Ref<KiwiPlay> playRef(&play);
   auto call = [playRef](void (KiwiPlay::*fn)()) {
     return [playRef, fn] {
@@ -259,7 +238,11 @@ void BuildKiwiScene(World& w) {
   play.WhileAlive(home.onClick.Subscribe(call(&KiwiPlay::Home)));
   play.WhileAlive(finish.onClick.Subscribe(call(&KiwiPlay::Finish)));
   play.WhileAlive(playButton.onClick.Subscribe(call(&KiwiPlay::Play)));
-  play.WhileAlive(ok.onClick.Subscribe(call(&KiwiPlay::Finish)));
+  play.WhileAlive(over.okButton->onClick.Subscribe(call(&KiwiPlay::Finish)));
+  play.WhileAlive(pause.onFinishRequested.Subscribe(call(&KiwiPlay::Finish)));
+  auto& back = s.game->object().AddComponent<common::GameBackKey>();
+  back.pause.Reset(&pause);
+  back.onBack = call(&KiwiPlay::Back);
   // Until the face calibration is part of the scene the play panel opens at once.
   play.ShowPlayPanel();
   if (!info.infos[0].videoClip.empty()) info.SetEasyDifficultyImages();

@@ -242,9 +242,10 @@ TEST_F(FrogGame, AHeadDropAfterAPointCountsDownAndEndsThePlay) {
   EXPECT_NEAR((*holds)[0].duration(), 2.5, 0.3);
   EXPECT_NEAR((*holds)[0].heightAvgPercent(), 80.0f, 3.0f);
   EXPECT_EQ(prefs().GetInt(Row().rewardSaveKey, 0), 1);
-  EXPECT_EQ(prefs().GetInt(kHighScoreKey, 0), 1);
-  Run(0.5);
+  EXPECT_EQ(prefs().GetInt(Row().highScoreKey, 0), 1);
+  Run(1.5);
   ASSERT_NE(world_->Find("GameOverCanvas"), nullptr);
+  Shot("game_over");
   // OK leaves for the room.
   game_->FinishKiwiGameUsingBackButton();
   Run(1.5);

@@ -22,6 +22,7 @@
 #include "pp/core/event.h"
 #include "pp/core/ref.h"
 #include "pp/fx/fx.h"
+#include "pp/games/common/high_score.h"
 #include "pp/games/common/lost_posture_countdown.h"
 #include "pp/math/vec.h"
 #include "pp/render/sprite.h"
@@ -48,7 +49,6 @@ class CircleCollider2D;
 
 namespace pp::games::frog {
 
-inline constexpr const char* kHighScoreKey = "KiwiHighScore";
 inline constexpr float kBoardWidth = 1080.0f, kBoardHeight = 1920.0f;
 /// World units per board unit.
 inline constexpr float kBoardUnit = 10.0f / kBoardHeight;
@@ -99,13 +99,14 @@ class KiwiGameManager final : public Behaviour {
   void IncrementScore(int points);
   void GameplayEndAndInvokeGameCompleteEvents();
   void FinishKiwiGameUsingBackButton();
-  /// 0: tracking lost (freezes the game 1 s later, real time, when it was up); else resumes.
+  /// 0: tracking lost (freezes the game 1 s later, real time, when the frog was up); else
+  /// resumes. The freeze is a GamePause reason, so it never undoes the child's own pause.
   void SetTimeScaleIfTrackingLost(float value);
   void KiwiSecondOnBoardingButtonWasPressed() { kiwiSecondOnBoardingButtonPressed = true; }
   void KiwiThirdOnBoardingButtonWasPressed() { kiwiThirdOnBoardingButtonPressed = true; }
 
-  int highscore() const { return highscore_; }
-  bool newHighscore() const { return newHighscore_; }
+  int highscore() const { return highscore_.best(); }
+  bool newHighscore() const { return highscore_.beaten(); }
   float secondInLostPose() const { return countdown.secondInLostPose(); }
 
   void OnSetUp() override;
@@ -114,9 +115,9 @@ class KiwiGameManager final : public Behaviour {
 
  private:
   void WriteRangeOfMotion();
+  void ResumeFromTrackingPause();
   static inline Ref<KiwiGameManager> instance_;
-  int highscore_ = 0;
-  bool newHighscore_ = false;
+  common::HighScoreStore highscore_{"KiwiHighScore"};
   bool loadingScene_ = false;
   bool duplicate_ = false;
 };
