@@ -8,15 +8,18 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "pp/core/preferences.h"
 #include "pp/core/time.h"
 #include "pp/core/world.h"
 #include "pp/fx/fx.h"
+#include "pp/games/common/face_calibration_screen.h"
 #include "pp/games/common/game_over_panel.h"
 #include "pp/games/common/game_pause.h"
 #include "pp/games/common/high_ar_camera_resize.h"
 #include "pp/games/common/high_score.h"
+#include "pp/games/common/lost_posture_countdown.h"
 #include "pp/games/common/score_box_behaviour.h"
 #include "pp/input/input.h"
 #include "pp/l10n/localization.h"
@@ -252,6 +255,64 @@ TEST(HighARCameraResizeTest, TallestMatchingEntrySetsTheSizeElseTheDefault) {
   r.aspectRatioSizes.pop_back();
   r.aspectRatioSizes.erase(r.aspectRatioSizes.begin() + 2);
   EXPECT_FLOAT_EQ(r.SizeFor(1.2f), 6.0f);
+}
+
+TEST_F(GameCommon, FaceCalibrationFillsWhileTheRaisedPositionIsHeldAndCalibratesOnce) {
+  FaceCalibrationScreen* screen = nullptr;
+  Scene([&](World& w) { screen = &BuildFaceCalibrationScreen(w); });
+  bool seen = true, raised = false;
+  int calibrations = 0, finished = 0;
+  screen->faceVisible = [&] { return seen; };
+  screen->inRaisedPosition = [&] { return raised; };
+  screen->calibrate = [&] { ++calibrations; };
+  Connection c = screen->onFinished.Subscribe([&] { ++finished; });
+  raised = true;
+  Run(1.0);
+  EXPECT_NEAR(screen->progress(), 0.5f, 0.02f);
+  raised = false;  // a wobble takes the ring back at the same pace
+  Run(0.5);
+  EXPECT_NEAR(screen->progress(), 0.25f, 0.02f);
+  seen = false;  // out of view: the notice, and holding does not count
+  raised = true;
+  Run(1.0);
+  EXPECT_TRUE(world_.FindIncludingInactive("FaceLostNotice")->activeSelf());
+  EXPECT_NEAR(screen->progress(), 0.0f, 0.02f);
+  seen = true;
+  Run(2.1);
+  EXPECT_EQ(calibrations, 1);
+  EXPECT_TRUE(screen->calibrated());
+  EXPECT_FALSE(world_.FindIncludingInactive("FaceLostNotice")->activeSelf());
+  EXPECT_EQ(finished, 0);
+  Run(0.7);
+  EXPECT_EQ(finished, 1);
+  EXPECT_FALSE(world_.FindIncludingInactive("FaceCalibrationCanvas")->activeSelf());
+  Run(3.0);
+  EXPECT_EQ(calibrations, 1);
+}
+
+TEST(LostPostureCountdown, FrogAndSlothTimings) {
+  const struct {
+    float delay, rate, endsAfter;
+  } cases[] = {{0.625f, 1.0f, 3.625f}, {0.0f, 0.75f, 4.0f}};
+  for (const auto& c : cases) {
+    LostPostureCountdown cd;
+    cd.delay = c.delay;
+    cd.rate = c.rate;
+    cd.Reset();
+    const float dt = 1.0f / 60.0f;
+    float t = 0;
+    std::vector<int> values;
+    while (!cd.Advance(dt) && t < 10) {
+      t += dt;
+      if (cd.counting() && (values.empty() || values.back() != cd.value())) values.push_back(cd.value());
+    }
+    EXPECT_NEAR(t, c.endsAfter, 2 * dt) << c.delay;
+    ASSERT_GE(values.size(), 3u) << c.delay;
+    EXPECT_EQ(std::vector<int>(values.begin(), values.begin() + 3), (std::vector<int>{3, 2, 1})) << c.delay;
+    cd.Reset();
+    EXPECT_FALSE(cd.finished());
+    EXPECT_FALSE(cd.Advance(dt));
+  }
 }
 
 }  // namespace

@@ -31,6 +31,7 @@
 #include "pp/testsupport/shared_data.h"
 #include "pp/ui/ui_system.h"
 #include "pp/ui/widgets.h"
+#include "pp/video/video_player.h"
 #include "pp/workouts/save_load_manager.h"
 #include "pp/workouts/workout_data_collector.h"
 #include "pp/workouts/workout_data_processor.h"
@@ -178,6 +179,18 @@ TEST_F(FrogGame, TheFrogSettlesAtTheTiltAndCanShootFromTheThreshold) {
   Tilt("0.6");
   Run(0.3);
   Shot("rising");
+  // The play panel plays the easy clip; the hard button switches to its clip.
+  auto* info = world_->FindAnyObject<KiwiInfoManager>();
+  ASSERT_NE(info, nullptr);
+  auto* player = info->videoPlayer.get();
+  ASSERT_NE(player, nullptr);
+  EXPECT_TRUE(player->isPlaying());
+  EXPECT_GT(player->framesPresented(), 5u);
+  EXPECT_EQ(info->selected(), 0);
+  info->SetHardDifficultyImages();
+  EXPECT_NE(player->url.string().find("kiwi_hard.mp4"), std::string::npos);
+  Run(0.5);
+  EXPECT_EQ(player->frameCount(), 36);
 }
 
 TEST_F(FrogGame, AHeadDropBeforeTheFirstPointKeepsTheHoldAndShowsNoCountdown) {

@@ -7,6 +7,7 @@
 #include "pp/core/world.h"
 #include "pp/testsupport/shared_data.h"
 #include "pp/video/video_decoder.h"
+#include "pp/video/video_encoder.h"
 #include "pp/video/video_player.h"
 
 namespace pp::video {
@@ -219,6 +220,50 @@ TEST_F(PlayerFixture, ABadFileIsReportedAndNothingPlays) {
   EXPECT_TRUE(logs.Contains(LogLevel::Error, "video.mp4"));
   RunFor(0.5);
   EXPECT_EQ(player->framesPresented(), 0u);
+}
+
+TEST(VideoEncoder, WritesAVideoTheDecoderReadsBackAndRefusesBadSizes) {
+  const fs::path dir = testsupport::MakeTempFolder("video-encoder");
+  const fs::path out = dir / "clip.mp4";
+  std::string error;
+  EXPECT_FALSE(VideoEncoder::Create(out, {15, 32, 12}, &error));
+  EXPECT_NE(error.find("even"), std::string::npos) << error;
+  {
+    auto enc = VideoEncoder::Create(out, {64, 48, 12}, &error);
+    ASSERT_TRUE(enc) << error;
+    for (int i = 0; i < 12; ++i) {
+      Image f(128, 96, {40, 60, 200, 255});  // scaled down to 64 x 48
+      for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) f.set(x + i * 8, y + 32, {250, 200, 40, 255});
+      ASSERT_TRUE(enc->WriteFrame(f, &error)) << error;
+    }
+    EXPECT_FALSE(fs::exists(out));  // only the part file while writing
+    ASSERT_TRUE(enc->Finish(&error)) << error;
+  }
+  EXPECT_FALSE(fs::exists(out.string() + ".part"));
+  auto dec = VideoDecoder::Open(out, &error);
+  ASSERT_TRUE(dec) << error;
+  EXPECT_EQ(dec->info().width, 64);
+  EXPECT_EQ(dec->info().height, 48);
+  EXPECT_DOUBLE_EQ(dec->info().frameRate, 12.0);
+  Image img;
+  int frames = 0;
+  while (dec->ReadFrame(img, &error)) ++frames;
+  EXPECT_EQ(frames, 12);
+  // The last frame: the yellow square at the right, blue around it.
+  const auto sq = img.at(52, 24), bg = img.at(4, 4);
+  EXPECT_GT(sq.r, 200);
+  EXPECT_LT(sq.b, 100);
+  EXPECT_GT(bg.b, 160);
+  // An encoder dropped before Finish leaves nothing behind.
+  {
+    auto enc = VideoEncoder::Create(dir / "dropped.mp4", {32, 32, 12}, &error);
+    ASSERT_TRUE(enc) << error;
+    ASSERT_TRUE(enc->WriteFrame(Image(32, 32, {0, 0, 0, 255})));
+  }
+  EXPECT_FALSE(fs::exists(dir / "dropped.mp4"));
+  EXPECT_FALSE(fs::exists(dir / "dropped.mp4.part"));
+  fs::remove_all(dir);
 }
 
 }  // namespace
