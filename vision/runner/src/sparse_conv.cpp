@@ -17,11 +17,17 @@ namespace {
 
 constexpr size_t kBlock = 32;  // pixels per block: four AVX registers, eight SSE registers
 constexpr int kMinSparseChannels = 8;
+// Input channels per pass over a block: the transposed chunk (64 x 32 floats, 8 KB) and the
+// block's outputs stay in the first-level cache also for the wide layers (1152 channels would
+// make the transposed block 147 KB and every weight a second-level cache read).
+constexpr size_t kChunk = 64;
 
 struct SparseWeights {
-  size_t cin = 0, cout = 0;
-  std::vector<uint32_t> rowStart;  // cout + 1 entries into `column` / `value`
-  std::vector<uint32_t> column;    // input channel of each non-zero weight
+  size_t cin = 0, cout = 0, chunks = 1;
+  // Non-zero weights chunk by chunk, output channel by output channel: chunk c of output o is
+  // [start[c * cout + o], start[c * cout + o + 1]).
+  std::vector<uint32_t> start;
+  std::vector<uint32_t> column;  // input channel of each non-zero weight
   std::vector<float> value;
   std::vector<float> bias;  // cout entries (zeros when the model has none)
   float lo = -std::numeric_limits<float>::infinity(), hi = std::numeric_limits<float>::infinity();
@@ -34,7 +40,8 @@ struct Job {
   size_t pixels;
 };
 
-// Per-thread scratch: the transposed input block [cin][kBlock] and output block [cout][kBlock].
+// Per-thread scratch: the transposed input block [cin][kBlock], the output block [cout][kBlock]
+// and a padded pixel-major copy [kBlock][max(cin, cout)] for partial blocks.
 float* Scratch(size_t floats) {
   thread_local std::vector<float> buffer;
   if (buffer.size() < floats + 16) buffer.resize(floats + 16);
@@ -84,63 +91,90 @@ __attribute__((target("avx2,fma"))) inline void Transpose8x8(__m256 r[8]) {
   r[7] = _mm256_permute2f128_ps(s3, s7, 0x31);
 }
 
-// Full blocks move 8x8 tiles through registers; partial blocks and leftover channels go one
-// value at a time.
-__attribute__((target("avx2,fma"))) void LoadBlockAvx2(const Job& job, size_t p0, size_t n, float* xt) {
-  const size_t cin = job.w->cin;
-  if (n != kBlock) return LoadBlock(job, p0, n, xt);
-  const size_t tiled = cin / 8 * 8;
+// 8x8 tiles through registers between pixel-major rows (`stride` floats apart) and the
+// channel-major block; leftover channels one value at a time.
+__attribute__((target("avx2,fma"))) void ToChannelMajor(const float* rows, size_t stride, size_t channels, float* xt) {
+  const size_t tiled = channels / 8 * 8;
   for (size_t pp = 0; pp < kBlock; pp += 8)
     for (size_t i0 = 0; i0 < tiled; i0 += 8) {
       __m256 r[8];
-      for (size_t k = 0; k < 8; ++k) r[k] = _mm256_loadu_ps(job.in + (p0 + pp + k) * cin + i0);
+      for (size_t k = 0; k < 8; ++k) r[k] = _mm256_loadu_ps(rows + (pp + k) * stride + i0);
       Transpose8x8(r);
       for (size_t k = 0; k < 8; ++k) _mm256_store_ps(xt + (i0 + k) * kBlock + pp, r[k]);
     }
   for (size_t p = 0; p < kBlock; ++p)
-    for (size_t i = tiled; i < cin; ++i) xt[i * kBlock + p] = job.in[(p0 + p) * cin + i];
+    for (size_t i = tiled; i < channels; ++i) xt[i * kBlock + p] = rows[p * stride + i];
 }
 
-__attribute__((target("avx2,fma"))) void StoreBlockAvx2(const Job& job, size_t p0, size_t n, const float* yt) {
-  const size_t cout = job.w->cout;
-  if (n != kBlock) return StoreBlock(job, p0, n, yt);
-  const size_t tiled = cout / 8 * 8;
+__attribute__((target("avx2,fma"))) void ToPixelMajor(const float* yt, size_t channels, float* rows, size_t stride) {
+  const size_t tiled = channels / 8 * 8;
   for (size_t pp = 0; pp < kBlock; pp += 8)
     for (size_t o0 = 0; o0 < tiled; o0 += 8) {
       __m256 r[8];
       for (size_t k = 0; k < 8; ++k) r[k] = _mm256_load_ps(yt + (o0 + k) * kBlock + pp);
       Transpose8x8(r);
-      for (size_t k = 0; k < 8; ++k) _mm256_storeu_ps(job.out + (p0 + pp + k) * cout + o0, r[k]);
+      for (size_t k = 0; k < 8; ++k) _mm256_storeu_ps(rows + (pp + k) * stride + o0, r[k]);
     }
   for (size_t p = 0; p < kBlock; ++p)
-    for (size_t o = tiled; o < cout; ++o) job.out[(p0 + p) * cout + o] = yt[o * kBlock + p];
+    for (size_t o = tiled; o < channels; ++o) rows[p * stride + o] = yt[o * kBlock + p];
+}
+
+// Chunk by chunk over the input channels; the partial sums wait in the output block.
+__attribute__((target("avx2,fma"))) void MultiplyAvx2(const SparseWeights& w, const float* xt, float* yt) {
+  const __m256 lo = _mm256_set1_ps(w.lo), hi = _mm256_set1_ps(w.hi);
+  for (size_t c = 0; c < w.chunks; ++c) {
+    const uint32_t* start = w.start.data() + c * w.cout;
+    for (size_t o = 0; o < w.cout; ++o) {
+      float* dst = yt + o * kBlock;
+      __m256 a0, a1, a2, a3;
+      if (c == 0) {
+        a0 = a1 = a2 = a3 = _mm256_set1_ps(w.bias[o]);
+      } else {
+        a0 = _mm256_load_ps(dst), a1 = _mm256_load_ps(dst + 8), a2 = _mm256_load_ps(dst + 16), a3 = _mm256_load_ps(dst + 24);
+      }
+      for (uint32_t k = start[o], end = start[o + 1]; k < end; ++k) {
+        const __m256 v = _mm256_broadcast_ss(&w.value[k]);
+        const float* x = xt + static_cast<size_t>(w.column[k]) * kBlock;
+        a0 = _mm256_fmadd_ps(v, _mm256_load_ps(x), a0);
+        a1 = _mm256_fmadd_ps(v, _mm256_load_ps(x + 8), a1);
+        a2 = _mm256_fmadd_ps(v, _mm256_load_ps(x + 16), a2);
+        a3 = _mm256_fmadd_ps(v, _mm256_load_ps(x + 24), a3);
+      }
+      if (c + 1 == w.chunks) {
+        a0 = _mm256_min_ps(_mm256_max_ps(a0, lo), hi), a1 = _mm256_min_ps(_mm256_max_ps(a1, lo), hi);
+        a2 = _mm256_min_ps(_mm256_max_ps(a2, lo), hi), a3 = _mm256_min_ps(_mm256_max_ps(a3, lo), hi);
+      }
+      _mm256_store_ps(dst, a0);
+      _mm256_store_ps(dst + 8, a1);
+      _mm256_store_ps(dst + 16, a2);
+      _mm256_store_ps(dst + 24, a3);
+    }
+  }
 }
 
 __attribute__((target("avx2,fma"))) void BlockAvx2(void* ctx, size_t block) {
   const Job& job = *static_cast<const Job*>(ctx);
   const SparseWeights& w = *job.w;
   const size_t p0 = block * kBlock, n = std::min(kBlock, job.pixels - p0);
-  float* xt = Scratch((w.cin + w.cout) * kBlock);
+  const size_t wide = std::max(w.cin, w.cout);
+  float* xt = Scratch((w.cin + w.cout + wide) * kBlock);
   float* yt = xt + w.cin * kBlock;
-  LoadBlockAvx2(job, p0, n, xt);
-  const __m256 lo = _mm256_set1_ps(w.lo), hi = _mm256_set1_ps(w.hi);
-  for (size_t o = 0; o < w.cout; ++o) {
-    __m256 a0 = _mm256_set1_ps(w.bias[o]), a1 = a0, a2 = a0, a3 = a0;
-    for (uint32_t k = w.rowStart[o]; k < w.rowStart[o + 1]; ++k) {
-      const __m256 v = _mm256_broadcast_ss(&w.value[k]);
-      const float* x = xt + static_cast<size_t>(w.column[k]) * kBlock;
-      a0 = _mm256_fmadd_ps(v, _mm256_load_ps(x), a0);
-      a1 = _mm256_fmadd_ps(v, _mm256_load_ps(x + 8), a1);
-      a2 = _mm256_fmadd_ps(v, _mm256_load_ps(x + 16), a2);
-      a3 = _mm256_fmadd_ps(v, _mm256_load_ps(x + 24), a3);
-    }
-    float* dst = yt + o * kBlock;
-    _mm256_store_ps(dst, _mm256_min_ps(_mm256_max_ps(a0, lo), hi));
-    _mm256_store_ps(dst + 8, _mm256_min_ps(_mm256_max_ps(a1, lo), hi));
-    _mm256_store_ps(dst + 16, _mm256_min_ps(_mm256_max_ps(a2, lo), hi));
-    _mm256_store_ps(dst + 24, _mm256_min_ps(_mm256_max_ps(a3, lo), hi));
+  float* pad = yt + w.cout * kBlock;
+  if (n == kBlock) {
+    ToChannelMajor(job.in + p0 * w.cin, w.cin, w.cin, xt);
+  } else {
+    // A partial block goes through a zero-padded copy of its pixels.
+    std::memcpy(pad, job.in + p0 * w.cin, n * w.cin * sizeof(float));
+    std::memset(pad + n * w.cin, 0, (kBlock - n) * w.cin * sizeof(float));
+    ToChannelMajor(pad, w.cin, w.cin, xt);
   }
-  StoreBlockAvx2(job, p0, n, yt);
+  MultiplyAvx2(w, xt, yt);
+  if (n == kBlock) {
+    ToPixelMajor(yt, w.cout, job.out + p0 * w.cout, w.cout);
+  } else {
+    ToPixelMajor(yt, w.cout, pad, w.cout);
+    std::memcpy(job.out + p0 * w.cout, pad, n * w.cout * sizeof(float));
+  }
 }
 
 void BlockBaseline(void* ctx, size_t block) {
@@ -151,15 +185,20 @@ void BlockBaseline(void* ctx, size_t block) {
   float* yt = xt + w.cin * kBlock;
   LoadBlock(job, p0, n, xt);
   const __m128 lo = _mm_set1_ps(w.lo), hi = _mm_set1_ps(w.hi);
-  for (size_t o = 0; o < w.cout; ++o) {
-    __m128 a[kBlock / 4];
-    for (auto& r : a) r = _mm_set1_ps(w.bias[o]);
-    for (uint32_t k = w.rowStart[o]; k < w.rowStart[o + 1]; ++k) {
-      const __m128 v = _mm_set1_ps(w.value[k]);
-      const float* x = xt + static_cast<size_t>(w.column[k]) * kBlock;
-      for (size_t r = 0; r < kBlock / 4; ++r) a[r] = _mm_add_ps(a[r], _mm_mul_ps(v, _mm_load_ps(x + 4 * r)));
+  for (size_t c = 0; c < w.chunks; ++c) {
+    const bool first = c == 0, last = c + 1 == w.chunks;
+    const uint32_t* start = w.start.data() + c * w.cout;
+    for (size_t o = 0; o < w.cout; ++o) {
+      float* dst = yt + o * kBlock;
+      __m128 a[kBlock / 4];
+      for (size_t r = 0; r < kBlock / 4; ++r) a[r] = first ? _mm_set1_ps(w.bias[o]) : _mm_load_ps(dst + 4 * r);
+      for (uint32_t k = start[o]; k < start[o + 1]; ++k) {
+        const __m128 v = _mm_set1_ps(w.value[k]);
+        const float* x = xt + static_cast<size_t>(w.column[k]) * kBlock;
+        for (size_t r = 0; r < kBlock / 4; ++r) a[r] = _mm_add_ps(a[r], _mm_mul_ps(v, _mm_load_ps(x + 4 * r)));
+      }
+      for (size_t r = 0; r < kBlock / 4; ++r) _mm_store_ps(dst + 4 * r, last ? _mm_min_ps(_mm_max_ps(a[r], lo), hi) : a[r]);
     }
-    for (size_t r = 0; r < kBlock / 4; ++r) _mm_store_ps(yt + o * kBlock + 4 * r, _mm_min_ps(_mm_max_ps(a[r], lo), hi));
   }
   StoreBlock(job, p0, n, yt);
 }
@@ -212,16 +251,18 @@ Kernel MakeSparseConv(Graph& g, size_t opIndex, pthreadpool* pool) {
   w->cin = static_cast<size_t>(fs[3]);
   w->cout = static_cast<size_t>(fs[0]);
   const auto* dense = reinterpret_cast<const float*>(g.constData(f));
-  w->rowStart.push_back(0);
-  for (size_t o = 0; o < w->cout; ++o) {
-    for (size_t i = 0; i < w->cin; ++i) {
-      const float v = dense[o * w->cin + i];
-      if (v == 0.0f) continue;
-      w->column.push_back(static_cast<uint32_t>(i));
-      w->value.push_back(v);
+  w->chunks = (w->cin + kChunk - 1) / kChunk;
+  w->start.push_back(0);
+  for (size_t c = 0; c < w->chunks; ++c)
+    for (size_t o = 0; o < w->cout; ++o) {
+      for (size_t i = c * kChunk; i < std::min(w->cin, (c + 1) * kChunk); ++i) {
+        const float v = dense[o * w->cin + i];
+        if (v == 0.0f) continue;
+        w->column.push_back(static_cast<uint32_t>(i));
+        w->value.push_back(v);
+      }
+      w->start.push_back(static_cast<uint32_t>(w->value.size()));
     }
-    w->rowStart.push_back(static_cast<uint32_t>(w->value.size()));
-  }
   w->bias.assign(w->cout, 0.0f);
   if (bias >= 0) std::memcpy(w->bias.data(), g.constData(bias), w->cout * sizeof(float));
   const auto [lo, hi] = ActivationRange(op.options.activation, what);

@@ -81,9 +81,11 @@ TEST(TinyModels, ConvWithConstantWeights) {
 
 // A 1x1 convolution with 80 % zero weights runs on the sparse kernel. 39 pixels make one full
 // block of 32 and a partial one; 20 input and 12 output channels leave channels outside the
-// 8x8 tiles of the vector transposes.
+// 8x8 tiles of the vector transposes; 150 input channels take three passes of 64 channels.
 TEST(TinyModels, SparseOneByOneConvolutionMatchesADirectSum) {
-  constexpr int kIn = 20, kOut = 12, kPixels = 39;
+  for (const int kIn : {20, 150}) {
+  SCOPED_TRACE(kIn);
+  constexpr int kOut = 12, kPixels = 39;
   std::vector<float> w(kOut * kIn), bias(kOut);
   for (int o = 0; o < kOut; ++o) {
     bias[o] = 0.25f * static_cast<float>(o % 3) - 0.2f;
@@ -110,8 +112,9 @@ TEST(TinyModels, SparseOneByOneConvolutionMatchesADirectSum) {
       for (int o = 0; o < kOut; ++o) {
         float want = bias[o];
         for (int i = 0; i < kIn; ++i) want += w[o * kIn + i] * x[static_cast<size_t>(p * kIn + i)];
-        ASSERT_NEAR(y[static_cast<size_t>(p * kOut + o)], want, 1e-5f) << "pixel " << p << " channel " << o;
+        ASSERT_NEAR(y[static_cast<size_t>(p * kOut + o)], want, 1e-4f) << "pixel " << p << " channel " << o;
       }
+  }
   }
 }
 

@@ -124,6 +124,8 @@ class BlazePoseSample : public Behaviour {
   Vec4 SquareUV(const Image& image) const;
   /// The pose the next crop uses (frame loop: only while no task runs).
   const std::optional<PoseRegion>& pose() const { return pose_; }
+  /// Forgets the pose: the next Process runs the detector (frame loop: only while no task runs).
+  void ResetPose() { pose_.reset(); }
   bool replaying() const { return replay_ != nullptr; }
   bool taskRunning() const { return task_.valid(); }
   void WaitForTask();

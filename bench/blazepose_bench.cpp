@@ -1,0 +1,180 @@
+// The BlazePose pipeline per camera frame, as the driver runs it (release build; 2 inference
+// threads, the driver's setting):
+//   - Tracking: landmark stage only (the crop from the previous frame's landmarks, resize to
+//     256 x 256, tensor, landmark model, decoding), goal 30 ms with the full model.
+//   - Detecting: person detector (letterbox to 224 x 224, tensor, model, decoding at 0.7) and
+//     then the landmark stage, goal 45 ms.
+//   - Per stage: the detector alone, the landmark stage alone, the filters and publication.
+//   - The squat video (65 frames, decoded once): every frame through the driver inline, as
+//     frames per second.
+// Models from the model folder; the photo and video from the shared data folder.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
+
+#include "pp/core/world.h"
+#include "pp/image/image.h"
+#include "pp/video/video_decoder.h"
+#include "pp/vision/blazepose/blazepose_sample.h"
+#include "pp/vision/file_util.h"
+#include "pp/vision/texture_resizer.h"
+
+namespace {
+namespace fs = std::filesystem;
+using namespace pp;
+using namespace pp::vision;
+using namespace pp::vision::blazepose;
+
+fs::path Shared(const std::string& rel) {
+  const char* env = std::getenv("PEBBLE_PALS_SHARED");
+  const fs::path dir = env && *env ? fs::path(env) : fs::path(PP_SOURCE_DIR).parent_path() / "shared";
+  return dir / rel;
+}
+
+// The standing photo letterboxed into a 1280 x 720 camera frame.
+const Image* CameraFrame() {
+  static std::optional<Image> frame;
+  if (!frame) {
+    auto photo = LoadImageFile(Shared("media/tfex_standing_businessman.jpeg"));
+    if (!photo) return nullptr;
+    TextureResizer r;
+    frame = r.Resize(*photo, ResizeOptions{1280, 720, 0, false, false, AspectMode::Fit}, WrapMode::Border)->image();
+  }
+  return &*frame;
+}
+
+const std::vector<Image>& SquatFrames() {
+  static std::vector<Image> frames;
+  if (frames.empty()) {
+    auto dec = video::VideoDecoder::Open(Shared("media/tfjs_pose_squats.mp4"));
+    Image f;
+    while (dec && dec->ReadFrame(f)) frames.push_back(f);
+  }
+  return frames;
+}
+
+struct Driver {
+  World world;
+  BlazePoseSample* d = nullptr;
+  bool Make(benchmark::State& state, PoseModelKind kind) {
+    d = &world.CreateObject("pose").AddComponent<BlazePoseSample>();
+    d->multiThreaded = false;
+    try {
+      d->models = BlazePoseModelLoader::Get(PoseLandmarkFile(kind));
+    } catch (const std::exception& e) {
+      state.SkipWithError(e.what());
+      return false;
+    }
+    return true;
+  }
+};
+
+PoseModelKind Kind(const benchmark::State& state) { return static_cast<PoseModelKind>(state.range(0)); }
+
+void Label(benchmark::State& state) { state.SetLabel(PoseModelName(Kind(state))); }
+
+void BM_Tracking(benchmark::State& state) {
+  const Image* frame = CameraFrame();
+  Driver drv;
+  if (!frame) return state.SkipWithError("photo not found");
+  if (!drv.Make(state, Kind(state))) return;
+  drv.d->Process(*frame);  // detect once
+  for (auto _ : state) benchmark::DoNotOptimize(drv.d->Process(*frame));
+  if (drv.d->detectorRuns() != 1) state.SkipWithError("the tracking lost the person");
+  Label(state);
+}
+BENCHMARK(BM_Tracking)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_Detecting(benchmark::State& state) {
+  const Image* frame = CameraFrame();
+  Driver drv;
+  if (!frame) return state.SkipWithError("photo not found");
+  if (!drv.Make(state, Kind(state))) return;
+  for (auto _ : state) {
+    drv.d->ResetPose();
+    benchmark::DoNotOptimize(drv.d->Process(*frame));
+  }
+  Label(state);
+}
+BENCHMARK(BM_Detecting)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Stages of one frame: detector alone; landmark stage alone (from a fixed region).
+void BM_DetectorStage(benchmark::State& state) {
+  const Image* frame = CameraFrame();
+  Driver drv;
+  if (!frame) return state.SkipWithError("photo not found");
+  if (!drv.Make(state, PoseModelKind::Full)) return;
+  PoseDetect& det = *drv.d->models->detector;
+  det.SetResizeOptions({det.inputWidth(), det.inputHeight(), 0, false, false, AspectMode::Fit});
+  det.sourceWrap = WrapMode::Border;
+  RenderTexture rt;
+  rt.Assign(*frame);
+  for (auto _ : state) {
+    det.Invoke(rt);
+    benchmark::DoNotOptimize(det.GetResults(PoseDetect::kInlineScoreThreshold, 0.3f));
+  }
+}
+BENCHMARK(BM_DetectorStage)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_LandmarkStage(benchmark::State& state) {
+  const Image* frame = CameraFrame();
+  Driver drv;
+  if (!frame) return state.SkipWithError("photo not found");
+  if (!drv.Make(state, Kind(state))) return;
+  drv.d->Process(*frame);
+  const PoseRegion region = *drv.d->pose();
+  const PoseCrop crop = MakePoseCrop(region);
+  const Vec4 uv = drv.d->SquareUV(*frame);
+  BlazePoseOutput out;
+  for (auto _ : state) {
+    drv.d->models->landmark->Invoke(*frame, crop, uv, out);
+    benchmark::DoNotOptimize(out);
+  }
+  Label(state);
+}
+BENCHMARK(BM_LandmarkStage)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Filters (relative velocity, 8 Kalman passes) and publication of one frame.
+void BM_FiltersAndPublish(benchmark::State& state) {
+  const Image* frame = CameraFrame();
+  Driver drv;
+  if (!frame) return state.SkipWithError("photo not found");
+  if (!drv.Make(state, PoseModelKind::Full)) return;
+  const BlazePoseOutput out = drv.d->Process(*frame);
+  CameraFrameInfo cam{1, 0.0, 1280, 720, 0, true, false};
+  for (auto _ : state) {
+    ++cam.id;
+    cam.time += 1.0 / 30;
+    drv.d->FrameArrived(cam, out, cam.id);
+    drv.d->Publish(*drv.d->frame);
+  }
+}
+BENCHMARK(BM_FiltersAndPublish)->Unit(benchmark::kMicrosecond);
+
+// The squat video through the driver inline: the counter is frames per second.
+void BM_SquatVideo(benchmark::State& state) {
+  const auto& frames = SquatFrames();
+  if (frames.empty()) return state.SkipWithError("video not found");
+  Driver drv;
+  if (!drv.Make(state, Kind(state))) return;
+  int64_t n = 0;
+  for (auto _ : state) {
+    CameraFrameInfo cam{0, 0.0, frames[0].width(), frames[0].height(), 0, false, false};
+    for (const Image& f : frames) {
+      ++cam.id;
+      cam.time += 1.0 / 30;
+      drv.d->FrameArrived(cam, drv.d->Process(f), cam.id);
+    }
+    n += static_cast<int64_t>(frames.size());
+  }
+  state.counters["fps"] = benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsRate);
+  state.counters["detector_runs"] = static_cast<double>(drv.d->detectorRuns());
+  Label(state);
+}
+BENCHMARK(BM_SquatVideo)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
+}  // namespace
+
+BENCHMARK_MAIN();
