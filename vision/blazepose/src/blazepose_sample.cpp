@@ -38,14 +38,16 @@ double MsSince(std::chrono::steady_clock::time_point t0) {
 std::shared_ptr<BlazePoseModelLoader::Models> BlazePoseModelLoader::Get(const std::string& landmarkFile) {
   const std::string lm = landmarkFile.empty() ? PoseLandmarkFile(defaultModel) : landmarkFile;
   std::lock_guard lock(gModelsMutex);
-  if (gModels && gModels->landmarkFile == lm && gModels->detectorFile == detectorFile && gModels->threads == threads)
+  if (gModels && gModels->landmarkFile == lm && gModels->detectorFile == detectorFile && gModels->threads == threads &&
+      gModels->detectorThreads == detectorThreads)
     return gModels;
   auto m = std::make_shared<Models>();
-  m->detector = std::make_unique<PoseDetect>(detectorFile, threads);
+  m->detector = std::make_unique<PoseDetect>(detectorFile, detectorThreads);
   m->landmark = std::make_unique<PoseLandmark>(lm, threads);
   m->detectorFile = detectorFile;
   m->landmarkFile = lm;
   m->threads = threads;
+  m->detectorThreads = detectorThreads;
   gModels = m;
   return m;
 }
@@ -107,9 +109,7 @@ BlazePoseOutput BlazePoseSample::Process(const Image& image) {
     ro.aspectMode = aspectMode;
     detector.SetResizeOptions(ro);
     detector.sourceWrap = aspectMode == AspectMode::Fit ? WrapMode::Border : WrapMode::Clamp;
-    RenderTexture rt;
-    rt.Assign(image);
-    detector.Invoke(rt);
+    detector.Invoke(image);
     const PoseDetect::Result r = detector.GetResults(PoseDetect::kInlineScoreThreshold, 0.3f);
     ++detectorRuns_;
     detectorMs_ = MsSince(t0);

@@ -87,8 +87,10 @@ void PoseDetect::Run() {
   std::memcpy(output1_.data(), scores.data(), output1_.size() * sizeof(float));
 }
 
-void PoseDetect::Invoke(const RenderTexture& texture) {
-  ToTensor(texture.image(), input0);
+void PoseDetect::Invoke(const RenderTexture& texture) { Invoke(texture.image()); }
+
+void PoseDetect::Invoke(const Image& image) {
+  ToTensor(image, input0);
   Run();
 }
 

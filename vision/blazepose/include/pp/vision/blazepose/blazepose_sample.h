@@ -62,13 +62,16 @@ class BlazePoseModelLoader {
     std::unique_ptr<PoseDetect> detector;
     std::unique_ptr<PoseLandmark> landmark;
     std::string detectorFile, landmarkFile;
-    int threads = 0;
+    int threads = 0, detectorThreads = 0;
   };
   /// The landmark model the drivers use unless they name one (`--pose-model`).
   static inline PoseModelKind defaultModel = PoseModelKind::Full;
   static inline std::string detectorFile = "pose_detection.tflite";
-  /// Inference threads of both models (the GPU delegate is asked for; there is none here).
+  /// Inference threads of the landmark model and of the person detector (the GPU delegate is
+  /// asked for; there is none here). The detector runs on the calling thread: a second thread
+  /// pool would spin beside the landmark model's while the other one works.
   static inline int threads = 2;
+  static inline int detectorThreads = 1;
   /// `landmarkFile` empty: the default model's file.
   static std::shared_ptr<Models> Get(const std::string& landmarkFile = {});
   /// Drops the kept models (tests; a program exit does it by itself).

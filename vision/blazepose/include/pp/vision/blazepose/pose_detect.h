@@ -62,6 +62,8 @@ class PoseDetect final : public BaseImagePredictor<float> {
   explicit PoseDetect(const std::string& modelPath, int threads = 0);
 
   void Invoke(const RenderTexture& texture) override;
+  /// The same on a picture (no copy into a render texture).
+  void Invoke(const Image& image);
   /// The best person of the last run, or Result::Negative(). `iouThreshold` is not used: the
   /// detector keeps exactly one person.
   Result GetResults(float scoreThreshold, float iouThreshold);
