@@ -25,10 +25,13 @@ set(PP_MODELS_DIR "${_pp_models_default}" CACHE PATH "Folder of the verified mod
 set(PP_LICENCES_JSON "${PROJECT_SOURCE_DIR}/assets/licences/licences.json")
 set(PP_PACKAGING_OUT "${PROJECT_BINARY_DIR}/packaging")
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${PP_LICENCES_JSON}")
+file(GLOB _pp_licence_texts CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/assets/licences/texts/*.txt")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_pp_licence_texts})
 
 # --- the licence list: checked now, copyright and changelog written from it ------------------
 execute_process(
-  COMMAND ${CMAKE_COMMAND} -DLICENCES=${PP_LICENCES_JSON} -DOUT=${PP_PACKAGING_OUT} -DVERSION=${PROJECT_VERSION}
+  COMMAND ${CMAKE_COMMAND} -DLICENCES=${PP_LICENCES_JSON} -DTEXTS=${PROJECT_SOURCE_DIR}/assets/licences/texts
+          -DOUT=${PP_PACKAGING_OUT} -DVERSION=${PROJECT_VERSION}
           -DMAINTAINER=${PP_MAINTAINER} -DHOMEPAGE=${PP_HOMEPAGE_URL}
           -P ${PROJECT_SOURCE_DIR}/cmake/scripts/licences.cmake
   RESULT_VARIABLE _pp_licences_result)

@@ -3,8 +3,12 @@
 #   model_manifest.h the same table for the game's own check of its models
 #   copyright        the Debian copyright file (machine-readable format)
 #   changelog.gz     the package's changelog
+#   licence_data.inc the licence panel's list with the text of every licence named (TEXTS:
+#                    the folder of <SPDX id>.txt files)
 # Every component needs a name, a licence, a copyright holder and a source; every model a
-# file name, a 64-digit sha256, a licence and a source. A bad list stops the configure step.
+# file name, a 64-digit sha256, a licence and a source; every SPDX identifier named needs its
+# text in TEXTS. A bad list stops the configure step.
+cmake_policy(SET CMP0057 NEW)  # if(IN_LIST)
 file(READ "${LICENCES}" json)
 string(JSON kind ERROR_VARIABLE err TYPE "${json}")
 if(err OR NOT kind STREQUAL "OBJECT")
@@ -41,6 +45,31 @@ License: ${project_licence}
  All rights reserved by the Pebble Pals developers until a licence is chosen.
 ")
 
+# The licence panel: entries and one text per SPDX identifier, as C++ raw strings.
+set(panel_entries "")
+set(panel_ids "")
+function(cxx_string out value)
+  string(REPLACE "\\" "\\\\" value "${value}")
+  string(REPLACE "\"" "\\\"" value "${value}")
+  set(${out} "\"${value}\"" PARENT_SCOPE)
+endfunction()
+function(panel_entry name use licence holder source model)
+  foreach(v name use licence holder source)
+    cxx_string(q_${v} "${${v}}")
+  endforeach()
+  set(panel_entries "${panel_entries}    {${q_name}, ${q_use}, ${q_licence}, ${q_holder}, ${q_source}, ${model}},\n" PARENT_SCOPE)
+  string(REGEX REPLACE "[()]" " " ids "${licence}")
+  string(REGEX REPLACE " +(OR|AND|WITH) +" ";" ids "${ids}")
+  set(all ${panel_ids})
+  foreach(id ${ids})
+    string(STRIP "${id}" id)
+    if(NOT id STREQUAL "" AND NOT id IN_LIST all)
+      list(APPEND all "${id}")
+    endif()
+  endforeach()
+  set(panel_ids ${all} PARENT_SCOPE)
+endfunction()
+
 string(JSON count LENGTH "${json}" components)
 math(EXPR last "${count} - 1")
 set(compiled_in "")
@@ -51,6 +80,7 @@ foreach(i RANGE ${last})
   field(holder "${c}" copyright "component '${name}'")
   field(source "${c}" source "component '${name}'")
   string(JSON use ERROR_VARIABLE err GET "${c}" use)
+  panel_entry("${name}" "${use}" "${licence}" "${holder}" "${source}" false)
   if(use MATCHES "compiled in")
     string(APPEND compiled_in "
 Files: compiled-in/${name}
@@ -83,6 +113,8 @@ foreach(i RANGE ${last})
   if(NOT file MATCHES "^[A-Za-z0-9_.-]+\\.tflite$")
     message(FATAL_ERROR "${LICENCES}: model file name '${file}' is not a plain .tflite name")
   endif()
+  string(JSON model_name ERROR_VARIABLE err GET "${m}" name)
+  panel_entry("${model_name} (${file})" "pose and face model" "${licence}" "${holder}" "${source}" true)
   string(APPEND models_cmake " ${file}")
   string(APPEND models_vars "set(PP_MODEL_SHA256_${file} ${sha})\n")
   string(APPEND header "    {\"${file}\", \"${sha}\"},\n")
@@ -101,6 +133,25 @@ License: Apache-2.0
  /usr/share/common-licenses/Apache-2.0.
 ")
 
+string(CONCAT panel "// Generated from assets/licences/licences.json and assets/licences/texts/.\n"
+          "inline const std::vector<LicenceEntry> kLicenceEntries = {\n${panel_entries}};\n"
+          "inline const std::vector<LicenceText> kLicenceTexts = {\n")
+list(SORT panel_ids)
+foreach(id ${panel_ids})
+  if(NOT id MATCHES "^[A-Za-z0-9.+-]+$")
+    message(FATAL_ERROR "${LICENCES}: '${id}' is not an SPDX licence identifier")
+  endif()
+  if(NOT EXISTS "${TEXTS}/${id}.txt")
+    message(FATAL_ERROR "${LICENCES}: the licence ${id} has no text: add ${TEXTS}/${id}.txt")
+  endif()
+  file(READ "${TEXTS}/${id}.txt" text)
+  if(text STREQUAL "" OR text MATCHES "\\)PPLICENCE\"")
+    message(FATAL_ERROR "${TEXTS}/${id}.txt is empty or holds the string delimiter")
+  endif()
+  string(APPEND panel "    {\"${id}\", R\"PPLICENCE(${text})PPLICENCE\"},\n")
+endforeach()
+string(APPEND panel "};\n")
+
 # Written only when changed, so that the game is not rebuilt on every configure.
 function(write_if_changed path content)
   if(EXISTS "${path}")
@@ -115,6 +166,7 @@ file(MAKE_DIRECTORY "${OUT}")
 write_if_changed("${OUT}/models.cmake" "${models_cmake}")
 write_if_changed("${OUT}/model_manifest.h" "${header}")
 write_if_changed("${OUT}/copyright" "${copyright}")
+write_if_changed("${OUT}/licence_data.inc" "${panel}")
 
 set(changelog "pebble-pals (${VERSION}) unstable; urgency=medium
 

@@ -20,7 +20,7 @@
 #include "pp/render/camera.h"
 #include "pp/render/sprite.h"
 #include "pp/shell/controllers.h"
-#include "pp/shell/desktop_settings.h"
+#include "pp/shell/settings_panel.h"
 #include "pp/shell/shell_settings.h"
 #include "pp/shell/tap_target.h"
 #include "scene_kit.h"
@@ -209,16 +209,7 @@ void BuildMenu(World& w) {
   }
 
   auto& settings = w.CreateObject("SettingsPanel");
-  MakeSprite(w, "SettingsCard", "shell/panel.svg", {0, 0}, {11.0f, 8.2f}, 20, &settings);
-  MakeSprite(w, "SettingsIcon", "icons/settings.svg", {-2.4f, 2.85f}, {1.1f, 1.1f}, 22, &settings);
-  MakeText(w, "SettingsTitle", "Settings", {0.5f, 2.85f}, 0.85f, kInk, 22, &settings);
-  // The desktop's own settings (full screen, camera) until the full settings panel hosts them.
-  MakeDesktopSettingsPanel(w, &settings, {0, 0.75f}, 22);
-  MakeSprite(w, "SettingsPet", "characters/dog.svg", {-3.6f, -2.35f}, {2.0f, 2.0f}, 22, &settings);
-  MakeSprite(w, "SettingsPet2", "characters/cat.svg", {3.6f, -2.35f}, {2.0f, 2.0f}, 22, &settings);
-  MakeSprite(w, "SettingsLogo", "logo/pebble_pals_logo.svg", {0, -2.45f}, {3.2f, 1.39f}, 22, &settings);
-  MakeButton(w, "CloseSettingsButton", RoundButton("ui/button_round_pink.svg", "icons/close.svg", 1.2f), {4.9f, 3.5f},
-             On(c, &UIManagerMenuScene::CloseSettingsPanel), 30, &settings);
+  MakeSettingsPanel(w, &settings, {0, 0}, On(c, &UIManagerMenuScene::CloseSettingsPanel));
   settings.SetActive(false);
 
   auto& fade = Fade(w);
