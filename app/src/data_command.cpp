@@ -14,6 +14,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "pp/analytics/client.h"
+#include "pp/core/preferences.h"
+#include "pp/core/world.h"
+#include "pp/engagement/reminders/controls.h"
 #include "pp/storage/files.h"
 #include "pp/workouts/workout_data_processor.h"
 #include "workouts_command.h"
@@ -213,6 +217,40 @@ int RunDelete(const Options& o) {
               left ? "; some of the child's data was left (see above)" : "; the next start is a first start");
   return left ? 1 : 0;
 }
+
+}  // namespace
+
+bool DeleteChildFiles(const fs::path& folder, std::string* error) {
+  std::error_code ec;
+  std::string left;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    std::error_code typeError;
+    const fs::file_type type = it->symlink_status(typeError).type();
+    if (!IsChildFile(it->path(), name, type == fs::file_type::regular)) continue;
+    std::string why = type == fs::file_type::regular ? "" : "not a regular file";
+    if (why.empty() && storage::DeleteFile(it->path(), &why)) continue;
+    left += (left.empty() ? "" : "; ") + name + ": " + why;
+  }
+  if (ec && ec != std::errc::no_such_file_or_directory) left += (left.empty() ? "" : "; ") + folder.string() + ": " + ec.message();
+  if (!left.empty() && error) *error = left;
+  return left.empty();
+}
+
+bool DeleteChildDataOfRunningGame(World& world, const fs::path& folder, std::string* error) {
+  // Reminders first, while they still count as enabled: cancelling removes their wake-ups.
+  engagement::reminders::NotificationToggler(world.preferences()).SetOn(false);
+  WorkoutDataProcessor(world.wallClock()).DeleteSaveFile();
+  if (auto* client = world.GetSystem<analytics::Client>()) client->ForgetAll();
+  // The choice not to be tracked stays, as with 'data delete' (deleting it would switch
+  // tracking back on).
+  const bool optedOut = world.preferences().GetInt("OptOutTracking", 0) == 1;
+  world.preferences().DeleteAll();
+  if (optedOut) world.preferences().SetInt("OptOutTracking", 1);
+  return DeleteChildFiles(folder, error);
+}
+
+namespace {
 
 // ----- export ------------------------------------------------------------------------------
 

@@ -360,6 +360,9 @@ int RunGame(Run& r) {
   }
   AddAnalytics(r);
   AddReminders(r);
+  world.GetSystem<ShellSettings>()->deleteChildData = [&world, dir = r.dataDir](std::string* error) {
+    return app::DeleteChildDataOfRunningGame(world, dir, error);
+  };
   if (auto code = LoadScript(r)) return *code;
 
   if (const auto problem = app::CheckInstalledModels(world, first); !problem.empty()) first = problem;

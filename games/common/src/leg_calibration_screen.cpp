@@ -5,6 +5,9 @@
 #include "pp/core/object.h"
 #include "pp/core/world.h"
 #include "pp/games/common/bbunny_auto_calibration_checker.h"
+#include "pp/games/common/calibration_hints.h"
+#include "pp/games/common/knee_extension_input.h"
+#include "pp/shell/onboarding/navigation_actions.h"
 #include "pp/games/common/bbunny_hip_flexion_calibration_calls.h"
 #include "pp/games/common/hip_flexion_calibration_actions.h"
 #include "pp/games/common/hip_flexion_data.h"
@@ -143,6 +146,7 @@ void LegCalibrationScreen::CircleFilled(bool left) {
     if (Object* circle = (left ? c->leftLegCircleParent : c->rightLegCircleParent).get()) circle->SetActive(false);
   }
   if (Object* done = (left ? leftDone : rightDone).get()) done->SetActive(true);
+  onCircleFilled.Trigger(left);
   // Nothing left to choose once both sides are done.
   if (leftDone && leftDone->activeSelf() && rightDone && rightDone->activeSelf())
     if (Object* b = countdownButton.get()) b->SetActive(false);
@@ -183,6 +187,7 @@ void LegCalibrationScreen::CountdownRightRaised() {
 void LegCalibrationScreen::Finish() {
   mode_ = Mode::Finished;
   onFinished.Trigger();
+  shell::onboarding::QVRNavigationActions::TriggerCalibrationCompleted();
 }
 
 void LegCalibrationScreen::Restart() {
@@ -267,7 +272,81 @@ Ref<SpriteRenderer> Bar(World& w, Object& parent, const char* name, Vec2 pos, Ve
   return Ref<SpriteRenderer>(&r);
 }
 
+/// The hint panels over the banner (the leg hints carry the banner's own instruction, so the
+/// banner itself seems to slide away while a problem is shown): parked off screen (hint offset +-775 is 1240 canvas units,
+/// beyond the 540 of half the canvas) until a hint is due.
+void BuildHints(World& w, Object& root, LegCalibrationScreen& screen, BBunnyAutoCalibrationChecker& checker, bool angleMode) {
+  using namespace shell::onboarding;
+  auto& hints = w.CreateObject("CalibrationHints", &root);
+  auto& manager = hints.AddComponent<QVROnboardingUIManager>();
+  auto panel = [&](const char* name, const char* term, float start) -> QVRHintPanel& {
+    auto& rect = ui::CreateRect(hints, name, {0.5f, 1.0f}, {90, -128}, {860, 168});
+    AddImage(rect.object(), "ui/panel_header.svg", ui::ImageType::Sliced);
+    AddText(rect.object(), (std::string(name) + "Text").c_str(), Translate(w, term), {0.5f, 0.5f}, {0, 6}, {780, 150}, 44)
+        .lineSpacing = 0.9f;
+    auto& p = rect.object().AddComponent<QVRHintPanel>();
+    p.SetDuration(0.425f);
+    Ref<ui::RectTransform> r(&rect);
+    p.apply = [r](float x) {
+      if (auto* t = r.get()) t->anchoredPosition = {90.0f + 1.6f * x, t->anchoredPosition.y};
+    };
+    p.Place(start);
+    return p;
+  };
+  manager.phoneMovePanel.Reset(&panel("HintStopMoving", "Hint Stop Moving", kHintParkedLeft));
+  manager.makeBodyVisibleTweenText.Reset(&panel("HintWholeBody", "Hint Whole Body", kHintParkedLeft));
+  manager.phonePlacementAngleTween.Reset(&panel("HintFixAngle", "Hint Fix Angle", kHintParkedLeft));
+  manager.liftOneLegTween.Reset(&panel("HintLiftOneLeg", "Hint Lift One Leg", kHintParkedRight));
+  manager.liftOtherLegTween.Reset(&panel("HintLiftOtherLeg", "Hint Lift Other Leg", kHintParkedRight));
+  manager.liftOneLegText.Reset(w.FindIncludingInactive("HintLiftOneLegText"));
+  manager.liftOtherLegText.Reset(w.FindIncludingInactive("HintLiftOtherLegText"));
+  auto& driver = hints.AddComponent<LegCalibrationHints>();
+  driver.screen.Reset(&screen);
+  driver.checker.Reset(&checker);
+  driver.manager.Reset(&manager);
+  (void)angleMode;
+}
+
 }  // namespace
+
+void LegCalibrationHints::OnEnable() {
+  using shell::onboarding::QVRNavigationActions;
+  QVRNavigationActions::TriggerCalibrationStarted();
+  if (auto* s = screen.get())
+    WhileEnabled(s->onCircleFilled.Subscribe([this](bool) {
+      if (auto* m = manager.get(); m && !m->isOtherLegCalibrated) m->OneLegFinishedLifting();
+    }));
+  // The knee game's posture check: sideways is the right "angle" of the child to the camera.
+  WhileEnabled(TToucanBodyAngleCalculator::onPhoneGoodAngle.Subscribe([this] {
+    if (auto* m = manager.get()) m->PhoneIsGoodAngleAndShowTweenOneLegLift();
+  }));
+  WhileEnabled(TToucanBodyAngleCalculator::onPhoneBadAngle.Subscribe([this] {
+    if (auto* m = manager.get()) m->PhoneIsBadAngleAndHideTweenOneLegLift();
+  }));
+}
+
+void LegCalibrationHints::OnUpdate() {
+  auto* m = manager.get();
+  auto* c = checker.get();
+  if (!m || !c) return;
+  if (screen && screen->mode() != LegCalibrationScreen::Mode::Circles) {
+    if (!finished_) {  // the countdown or the end: the hints make room
+      finished_ = true;
+      for (auto* p : {m->phoneMovePanel.get(), m->makeBodyVisibleTweenText.get(), m->phonePlacementAngleTween.get()})
+        if (p) p->Place(shell::onboarding::kHintParkedLeft);
+      for (auto* p : {m->liftOneLegTween.get(), m->liftOtherLegTween.get()})
+        if (p) p->Place(shell::onboarding::kHintParkedRight);
+    }
+    m->isBodyFullVisible = true;
+    return;
+  }
+  m->isBodyFullVisible = BodyPositions::Exist() && QVRStickmanRegionBoundCheckerMovenet::areAllRegionsGreen && c->isBodyVisible;
+  if (auto* banner = screen ? screen->instruction.get() : nullptr) {
+    for (Object* o : {m->liftOneLegText.get(), m->liftOtherLegText.get()})
+      if (auto* t = o ? o->GetComponent<ui::Text>() : nullptr) t->text = banner->text;
+  }
+  if (c->isAngle) m->isBodyCorrectAngledInTT = c->isCorrectBodyAngle && c->isCorrectBodyAngle();
+}
 
 LegCalibrationParts BuildLegCalibrationScreen(World& w, const LegCalibrationOptions& o) {
   LegCalibrationParts parts;
@@ -380,6 +459,7 @@ LegCalibrationParts BuildLegCalibrationScreen(World& w, const LegCalibrationOpti
   screen.countdownButton.Reset(&button.object());
   // The countdown measures standing knee heights: the knee game has its own timed calibration.
   if (o.angleMode) button.object().SetActive(false);
+  BuildHints(w, root, screen, checker, o.angleMode);
   return parts;
 }
 

@@ -162,6 +162,7 @@ struct Client::Impl {
   bool optedOut = false;
   std::atomic<bool> abortTransfer{false};  // opt-out or shutdown while a post is in flight
   std::atomic<bool> optedOutFlag{false};   // `optedOut`, readable without `mutex`
+  std::atomic<uint64_t> forgotten{0};       // ForgetAll calls: a save of an older snapshot is dropped
   bool stopping = false;
   uint64_t changeCount = 0;  // bumped by every change the queue file must show
   uint64_t savedCount = 0;
@@ -185,6 +186,7 @@ struct Client::Impl {
   void SaveNow(std::unique_lock<std::mutex>& lock);
   void UploadNow(std::unique_lock<std::mutex>& lock);
   void DeleteFilesForOptOut();
+  void DeleteQueueFiles();  // caller holds `fileMutex`
 };
 
 void Client::Impl::Load() {
@@ -262,6 +264,7 @@ std::string Client::Impl::QueueText() const {
 void Client::Impl::SaveNow(std::unique_lock<std::mutex>& lock) {
   const uint64_t count = changeCount;
   const std::string text = QueueText();
+  const uint64_t generation = forgotten.load();
   lock.unlock();
   std::string error;
   bool ok = true;
@@ -270,6 +273,8 @@ void Client::Impl::SaveNow(std::unique_lock<std::mutex>& lock) {
     // OptOut may have run since the snapshot: then the file must stay deleted.
     if (optedOutFlag.load())
       ok = false;
+    else if (forgotten.load() != generation)  // ForgetAll since the snapshot: it must not come back
+      ok = true;
     else
       ok = storage::AtomicReplaceFile(queueFile, text, &error);
   }
@@ -367,7 +372,11 @@ void Client::Impl::DeleteFilesForOptOut() {
   if (!optOutFile.empty() && !fs::exists(optOutFile, exists) &&
       !storage::AtomicReplaceFile(optOutFile, "Usage tracking was switched off on this machine.\n", &error))
     log::Error("analytics: cannot record the opt-out: ", error);
-  error.clear();
+  DeleteQueueFiles();
+}
+
+void Client::Impl::DeleteQueueFiles() {
+  std::string error;
   if (options.dataFolder.empty()) return;
   const fs::path queue = options.dataFolder / kQueueFileName;
   if (!storage::DeleteFile(queue, &error)) log::Error("analytics: cannot delete the queue: ", error);
@@ -496,6 +505,22 @@ void Client::OptOut() {
   }
   d.DeleteFilesForOptOut();
   log::Info("analytics: tracking switched off; the local queue was deleted");
+}
+
+void Client::ForgetAll() {
+  Impl& d = *impl_;
+  {
+    std::lock_guard lock(d.mutex);
+    d.queue.clear();
+    d.stats.dropped = 0;
+    d.stats.queued = 0;
+    d.savedCount = d.changeCount;  // nothing left to save
+    ++d.forgotten;
+    if (!d.optedOut) d.installId = NewInstallId();
+  }
+  std::lock_guard files(d.fileMutex);
+  d.DeleteQueueFiles();
+  log::Info("analytics: the local queue and the install id were deleted");
 }
 
 bool Client::optedOut() const {

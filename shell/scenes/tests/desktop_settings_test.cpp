@@ -47,6 +47,8 @@ struct Menu {
     w.FindAnyObject<UIManagerMenuScene>(true)->OpenSettingsPanelFromMainPanel();
     Frames(40);
     ASSERT_TRUE(w.FindIncludingInactive("SettingsPanel")->activeSelf());
+    Tap("ComputerTab");  // the settings panel hosts the piece on its "Computer" page
+    Frames(30);
   }
   void Tap(const char* name) {
     const auto at = ShellInput::Locate(w, name);

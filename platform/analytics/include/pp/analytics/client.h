@@ -109,6 +109,9 @@ class Client final : public System {
   /// Stops tracking for good: clears and deletes the queue, forgets the install id and
   /// records the choice in the data folder.
   void OptOut();
+  /// Deletes the queue (events, copies kept aside) and starts a new install id, as on a first
+  /// start; tracking stays as chosen. Part of deleting all of the child's data.
+  void ForgetAll();
 
   bool optedOut() const;
   /// True when an endpoint and token were accepted (uploads may happen).

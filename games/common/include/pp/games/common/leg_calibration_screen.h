@@ -59,6 +59,8 @@ class LegCalibrationScreen : public Behaviour {
 
   /// Calibration finished: 2 s after both circles are full, or at the countdown's end.
   Event<> onFinished;
+  /// A circle filled (true: the left one).
+  Event<bool> onCircleFilled;
 
   Mode mode() const { return mode_; }
   /// The term the banner shows now.
