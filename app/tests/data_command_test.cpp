@@ -10,7 +10,12 @@
 #include <set>
 #include <string>
 
+#include "data_command.h"
+#include "pp/analytics/client.h"
 #include "pp/core/preferences.h"
+#include "pp/core/world.h"
+#include "pp/workouts/save_load_manager.h"
+#include "pp/workouts/workout_data_processor.h"
 #include "pp/storage/files.h"
 #include "pp/testsupport/shared_data.h"
 
@@ -168,6 +173,40 @@ TEST_F(DataCommand, Usage) {
   for (const char* words : {"data", "data frobnicate", "data delete --force", "data export", "data export a b"})
     EXPECT_EQ(Run(words).exitCode, 2) << words;
   EXPECT_EQ(Run("data --help").exitCode, 0);
+}
+
+TEST_F(DataCommand, TheSettingsDeleteInARunningGameRemovesTheChildForGoodAndKeepsTheOptOut) {
+  MakeChildData();
+  Write(data_ / "walk.jsonl", "{\"format\":\"pebble-pals-movement\",\"version\":1}\n{\"t\":0}\n");
+  Write(data_ / "notes.txt", "a parent's notes");
+  {
+    // The running game: its preferences, workout store and analytics client on the folder.
+    Preferences prefs(data_ / "preferences.json");
+    prefs.SetInt("OptOutTracking", 1);
+    World world(WorldOptions{1, &prefs, nullptr});
+    QVRWorkoutSaveLoadManager::SetDataFolder(data_);
+    WorkoutDataProcessor processor(world.wallClock());
+    processor.LoadAllWorkoutsFromDB();
+    ASSERT_EQ(processor.Workouts.size(), 2u) << "the game read the history";
+    analytics::ClientOptions options;
+    options.dataFolder = data_;
+    auto& client = world.AddSystem<analytics::Client>(options);
+    ASSERT_FALSE(client.installId().empty());
+    const std::string oldId = client.installId();
+
+    std::string error;
+    ASSERT_TRUE(DeleteChildDataOfRunningGame(world, data_, &error)) << error;
+    EXPECT_EQ(Listing(data_), (std::set<std::string>{"notes.txt"}));
+    EXPECT_NE(client.installId(), oldId);
+    EXPECT_TRUE(client.QueuedEvents().empty());
+    EXPECT_EQ(prefs.Keys(), (std::vector<std::string>{"OptOutTracking"}));
+
+    // A workout recorded afterwards is saved alone: the deleted ones never come back.
+    processor.AddWorkoutToDatabase(QVRWorkout("HipFlexion", 1710750000, 1710750060, 0, 100, {}));
+    ASSERT_TRUE(processor.SaveCurrentState());
+  }
+  const auto list = Run("workouts list");
+  EXPECT_NE(list.out.find("\n1 workouts\n"), std::string::npos) << list.out;
 }
 
 }  // namespace
