@@ -15,6 +15,7 @@
 // The video and model come from the shared data folder ($PEBBLE_PALS_SHARED, else ../shared
 // beside the source tree) or the model folder.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -36,6 +37,7 @@
 #include "pp/vision/movement/replay.h"
 #include "pp/vision/movenet_single_pose_sample.h"
 #include "pp/vision/synth/synth.h"
+#include "pp/workouts/save_load_manager.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -48,12 +50,16 @@ fs::path Shared(const std::string& rel) {
   return dir / rel;
 }
 
-/// A world drawing at 1280 x 720 like the desktop window, with the bunny scene registered.
+/// A world drawing at 1280 x 720 like the desktop window, with the bunny scene registered. Its
+/// workouts go to a temporary folder, never to the user's workouts.dat.
 struct Game {
+  fs::path data = fs::temp_directory_path() / ("bunny-bench-" + std::to_string(::getpid()));
   HeadlessPresenter presenter{HeadlessPresenter::Options{}};
   RenderSystem render{&presenter};
   std::unique_ptr<World> world = std::make_unique<World>(WorldOptions{1});
   Game() {
+    fs::create_directories(data);
+    QVRWorkoutSaveLoadManager::SetDataFolder(data);
     render.AddLayer(&ui::UISystem::Install(*world));
     games::bunny::RegisterBunnyScene(*world);
   }
@@ -66,6 +72,8 @@ struct Game {
   ~Game() {
     world.reset();
     vision::MoveNetSinglePoseSample::bodyJoints.reset();
+    std::error_code ec;
+    fs::remove_all(data, ec);
   }
 };
 
