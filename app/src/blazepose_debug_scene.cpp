@@ -1,5 +1,8 @@
 #include "blazepose_debug_scene.h"
 
+#include <cstdlib>
+#include <string_view>
+
 #include <cstdio>
 #include <memory>
 
@@ -96,6 +99,10 @@ void RegisterBlazePoseDebugScene(World& world) {
     pose.AddComponent<vision::WebCamInput>().isFrontFacing = true;
     auto& driver = pose.AddComponent<BlazePoseSample>();
     driver.cameraView.Reset(&view);
+    // PEBBLE_PALS_VISION_INLINE=1 runs the models on the frame loop: each camera frame is
+    // answered in the frame that shows it, so a headless run of N frames shows the same
+    // landmarks on a fast machine and a slow one (tests).
+    if (const char* v = std::getenv("PEBBLE_PALS_VISION_INLINE"); v && std::string_view(v) == "1") driver.multiThreaded = false;
     pose.AddComponent<tracking::QVRTrackingHelper>();  // hands the joints to the skeleton
 
     Object& canvasObj = w.CreateObject("Canvas");

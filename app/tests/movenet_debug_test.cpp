@@ -92,12 +92,14 @@ TEST(BlazePoseDebugScene, DrawsTheLandmarksOverThePhotoAndAReplay) {
   const struct {
     std::string input;
     const char* shots;
-    int frames;  // the photo waits for the models on the worker thread
+    int frames;
   } runs[] = {{"--camera-images " + photo.string(), "photo", 40}, {"--movement " + (dir / "arms.jsonl").string(), "replay", 12}};
   for (const auto& r : runs) {
     SCOPED_TRACE(r.shots);
     std::string out;
-    const int code = RunApp("PEBBLE_PALS_MODELS=" + models.string(),
+    // The models on the frame loop: on the worker a slow machine (two cores under the
+    // sanitizers) had not answered within the run's frames.
+    const int code = RunApp("PEBBLE_PALS_MODELS=" + models.string() + " PEBBLE_PALS_VISION_INLINE=1",
                             "--headless --data-dir " + (dir / "data").string() +
                                 " --scene blazepose_debug --frames " + std::to_string(r.frames) +
                                 " --screenshot-every " + std::to_string(r.frames) + " " + r.input +
