@@ -26,6 +26,13 @@ void Recorder::Add(const BlazePoseFrame& frame) {
   writer_.Write(f);
 }
 
+void Recorder::Add(const FaceFrame& frame) {
+  Frame f;
+  f.camera = frame.camera;
+  f.face = frame.face;
+  writer_.Write(f);
+}
+
 bool Recorder::Finish() {
   if (finished_) return error_.empty();
   finished_ = true;

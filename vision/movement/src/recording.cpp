@@ -160,6 +160,56 @@ BlazePoseSample ParseBlazePose(const FloatJson& m, uint64_t frameId) {
   return s;
 }
 
+// `count` finite numbers of `arr` into `out`; `what` names the field.
+void NeedNumbers(const FloatJson& arr, size_t count, const char* what, float* out) {
+  if (!arr.is_array() || arr.size() != count)
+    throw FieldError{std::string("'") + what + "' must hold " + std::to_string(count) + " numbers"};
+  for (size_t i = 0; i < count; ++i) {
+    if (!arr[i].is_number()) throw FieldError{std::string("'") + what + "' must hold only numbers"};
+    out[i] = arr[i].get<float>();
+    if (!std::isfinite(out[i]) || std::abs(out[i]) > 4.0f)
+      throw FieldError{std::string("'") + what + "' holds a number far outside the picture"};
+  }
+}
+
+FaceResult ParseFace(const FloatJson& m, uint64_t frameId) {
+  if (!m.is_object()) throw FieldError{"'face' must be an object"};
+  FaceResult r;
+  r.sourceFrameId = static_cast<uint64_t>(NeedInt(m, "src", "face.src", 0, INT64_MAX));
+  if (r.sourceFrameId > frameId) throw FieldError{"'face.src' is later than the frame itself"};
+  if (const auto it = m.find("det"); it != m.end()) {
+    const FloatJson& d = *it;
+    if (!d.is_object()) throw FieldError{"'face.det' must be an object"};
+    FaceBox box;
+    const FloatJson& score = Need(d, "score", "face.det.score");
+    if (!score.is_number() || !std::isfinite(score.get<float>()))
+      throw FieldError{"'face.det.score' must be a number"};
+    box.score = score.get<float>();
+    float rect[4];
+    NeedNumbers(Need(d, "box", "face.det.box"), 4, "face.det.box", rect);
+    box.rect = {rect[0], rect[1], rect[2], rect[3]};
+    const FloatJson& kp = Need(d, "kp", "face.det.kp");
+    if (!kp.is_array() || (kp.size() != 4 && kp.size() != 2 * kFaceDetectionKeypoints))
+      throw FieldError{"'face.det.kp' must hold 12 numbers (six keypoints) or 4 (two eyes)"};
+    float v[2 * kFaceDetectionKeypoints];
+    NeedNumbers(kp, kp.size(), "face.det.kp", v);
+    for (size_t k = 0; k < kp.size() / 2; ++k) box.keypoints.push_back({v[2 * k], v[2 * k + 1]});
+    r.detection = std::move(box);
+  }
+  if (const auto it = m.find("score"); it != m.end()) {
+    if (!it->is_number() || !std::isfinite(it->get<float>())) throw FieldError{"'face.score' must be a number"};
+    r.meshScore = it->get<float>();
+  }
+  if (const auto it = m.find("lm"); it != m.end()) {
+    if (!r.detection) throw FieldError{"'face.lm' without the 'face.det' its crop was made around"};
+    std::vector<float> v(3 * kFaceMeshLandmarks);
+    NeedNumbers(*it, v.size(), "face.lm", v.data());
+    r.landmarks.resize(kFaceMeshLandmarks);
+    for (size_t k = 0; k < r.landmarks.size(); ++k) r.landmarks[k] = {v[3 * k], v[3 * k + 1], v[3 * k + 2]};
+  }
+  return r;
+}
+
 Frame ParseFrame(const FloatJson& j, int64_t& micros) {
   if (!j.is_object()) throw FieldError{"a frame must be a JSON object"};
   Frame f;
@@ -199,6 +249,7 @@ Frame ParseFrame(const FloatJson& j, int64_t& micros) {
     f.movenet = s;
   }
   if (const auto it = j.find("blazepose"); it != j.end()) f.blazepose = ParseBlazePose(*it, f.camera.id);
+  if (const auto it = j.find("face"); it != j.end()) f.face = ParseFace(*it, f.camera.id);
   return f;
 }
 
@@ -222,6 +273,7 @@ void Append(Recording& recording, const Recording& next, double gapSeconds) {
     f.camera.id += idBase;
     if (f.movenet) f.movenet->sourceFrameId += idBase;
     if (f.blazepose) f.blazepose->sourceFrameId += idBase;
+    if (f.face) f.face->sourceFrameId += idBase;
     frames.push_back(f);
   }
 }
@@ -322,7 +374,8 @@ std::string FormatHeader(const Header& h) {
                 {"movenet.kp", "x, y in 0..1 of the square model input (y down), score 0..1"},
                 {"blazepose.lm", "x, y in 0..1 of the person detector's square input (y down), z in x units, "
                                  "visibility and presence 0..1"},
-                {"blazepose.wlm", "metres from the middle of the hips, y down"}};
+                {"blazepose.wlm", "metres from the middle of the hips, y down"},
+                {"face", "box, kp, lm: x, y in 0..1 of the square picture (y down), lm z in units of x"}};
   return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
@@ -400,6 +453,47 @@ std::string FormatFrame(const Frame& f, int64_t timeMicros) {
         AppendFloat(s, o.world[i].y);
         s += ',';
         AppendFloat(s, o.world[i].z);
+      }
+      s += ']';
+    }
+    s += '}';
+  }
+  if (f.face) {
+    const FaceResult& r = *f.face;
+    s.reserve(s.size() + 12 * 1404 + 200);
+    s += ",\"face\":{\"src\":";
+    AppendInt(s, static_cast<int64_t>(r.sourceFrameId));
+    if (r.detection) {
+      s += ",\"det\":{\"score\":";
+      AppendFloat(s, r.detection->score);
+      s += ",\"box\":[";
+      AppendFloat(s, r.detection->rect.x);
+      s += ',';
+      AppendFloat(s, r.detection->rect.y);
+      s += ',';
+      AppendFloat(s, r.detection->rect.width);
+      s += ',';
+      AppendFloat(s, r.detection->rect.height);
+      s += "],\"kp\":[";
+      for (size_t k = 0; k < r.detection->keypoints.size(); ++k) {
+        if (k) s += ',';
+        AppendFloat(s, r.detection->keypoints[k].x);
+        s += ',';
+        AppendFloat(s, r.detection->keypoints[k].y);
+      }
+      s += "]}";
+    }
+    s += ",\"score\":";
+    AppendFloat(s, r.meshScore);
+    if (!r.landmarks.empty()) {
+      s += ",\"lm\":[";
+      for (size_t k = 0; k < r.landmarks.size(); ++k) {
+        if (k) s += ',';
+        AppendFloat(s, r.landmarks[k].x);
+        s += ',';
+        AppendFloat(s, r.landmarks[k].y);
+        s += ',';
+        AppendFloat(s, r.landmarks[k].z);
       }
       s += ']';
     }

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "pp/math/rect.h"
 #include "pp/math/vec.h"
@@ -87,6 +88,40 @@ struct BlazePoseFrame {
   std::array<PoseLandmarkValue, kBlazePoseLandmarks> filtered{};
   /// The pose score after this frame (-1: no pose).
   float poseScore = -1.0f;
+};
+
+inline constexpr int kFaceMeshLandmarks = 468;
+inline constexpr int kFaceDetectionKeypoints = 6;
+
+/// A face box as the face driver used it for the mesh crop: the detector's (six keypoints:
+/// right eye, left eye, nose, mouth, right ear, left ear) or one built from the previous
+/// frame's landmarks (two keypoints: landmarks 263 and 33, standing for the eyes). `rect` is
+/// the top-left corner and size, `keypoints` points; all in 0..1 of the square picture the
+/// models saw (the camera frame cropped to a square, x from the left, y from the top).
+struct FaceBox {
+  float score = 0.0f;  // the detector's 0..1, or the mesh score it was built from
+  Rect rect;
+  std::vector<Vec2> keypoints;
+  bool operator==(const FaceBox&) const = default;
+};
+
+/// The face driver's model outputs for one camera frame.
+struct FaceResult {
+  uint64_t sourceFrameId = 0;  // the camera frame the models ran on
+  /// The box the mesh crop was made around; none when the detector found no face (then the
+  /// mesh did not run and `landmarks` is empty).
+  std::optional<FaceBox> detection;
+  /// The face-mesh model's raw presence score (not a probability: faces score well above 10).
+  float meshScore = 0.0f;
+  /// 468 landmarks in 0..1 of the same square picture (x from the left, y from the TOP), z in
+  /// units of x (smaller = nearer the camera); empty when the mesh did not run.
+  std::vector<Vec3> landmarks;
+  bool operator==(const FaceResult&) const = default;
+};
+
+struct FaceFrame {
+  CameraFrameInfo camera;
+  FaceResult face;
 };
 
 }  // namespace pp::vision

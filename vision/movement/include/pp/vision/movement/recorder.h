@@ -25,6 +25,8 @@ class Recorder : public System {
   void Add(const MoveNetFrame& frame);
   /// One BlazePose driver result (the raw detector and landmark output and the camera frame).
   void Add(const BlazePoseFrame& frame);
+  /// A face driver's frame: a line of its own with the "face" stream.
+  void Add(const FaceFrame& frame);
   /// Closes the file and moves it into place; false with error() when that failed.
   bool Finish();
   size_t frames() const { return writer_.framesWritten(); }

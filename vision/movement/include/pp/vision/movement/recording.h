@@ -46,6 +46,7 @@ struct Frame {
   CameraFrameInfo camera;
   std::optional<MoveNetSample> movenet;  // absent: the driver had no result yet
   std::optional<BlazePoseSample> blazepose;
+  std::optional<FaceResult> face;        // absent: no face driver ran on this frame
   bool operator==(const Frame&) const = default;
 };
 
