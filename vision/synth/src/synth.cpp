@@ -5,6 +5,8 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "pp/vision/face/face_mesh_builder.h"
+
 namespace pp::vision::synth {
 namespace {
 
@@ -313,12 +315,99 @@ double AngleAt(const Options& o, double t, Side limb) {
 
 bool WritesBlazePose(const Options& o) { return o.blazepose.value_or(o.exercise == Exercise::ShoulderFlexion); }
 
+FacePose FaceAt(const Options& o, double t) {
+  FacePose f;
+  const double angle = AngleAt(o, t, Side::Left);
+  // A child never holds the head quite still.
+  f.yawDegrees = 3.0 * std::sin(2 * kPi * 0.17 * t);
+  f.rollDegrees = 2.0 * std::sin(2 * kPi * 0.11 * t + 0.5);
+  if (o.exercise == Exercise::NeckExtension) {
+    f.pitchDegrees = angle;
+    f.centerY = 0.46;
+  } else if (o.exercise == Exercise::SpineExtension) {
+    const double goal = GoalAngle(o);
+    const double up = goal > 0 ? angle / goal : 1.0;  // 0 slumped .. 1 upright
+    f.pitchDegrees = -15.0 * (1.0 - up);
+    f.centerY = 0.64 - 0.22 * up;
+  } else {
+    f.centerY = 0.46;
+  }
+  if (o.mouthOpen) {
+    for (const Rep& r : PlanReps(o)) {
+      const double quarter = 0.25 * (r.holdEnd - r.holdStart);
+      const double open = r.holdStart + quarter, close = r.holdEnd - quarter;
+      if (t < open - 0.2 || t > close + 0.2 || close <= open) continue;
+      f.mouth = std::min(Ease((t - (open - 0.2)) / 0.2), 1.0 - Ease((t - close) / 0.2));
+    }
+  }
+  return f;
+}
+
+namespace {
+
+// The face driver's output for a synthetic face: the canonical face model posed by `pose`,
+// seen in a close-up (the face about a third of the picture high) by a mirrored camera, with
+// the landmark labels of the mirrored crop the driver makes (see vision/face: the person's
+// left eye, 263, on the picture's left).
+std::vector<Vec3> FaceLandmarks(const FacePose& pose, Rng& rng, double noise) {
+  const auto canonical = face::FaceMeshBuilder::CanonicalVertices();
+  const double scale = 0.34 / 17.7;  // picture units per centimetre (forehead to chin 17.7 cm)
+  const double drop = 0.12 * 17.7 * pose.mouth;  // jaw drop at full opening, centimetres
+  const double p = pose.pitchDegrees * kDeg, y = pose.yawDegrees * kDeg, r = pose.rollDegrees * kDeg;
+  const V3 pivot{0, -11.0, -6.0};  // the top of the neck, behind the chin
+  std::vector<Vec3> out(canonical.size());
+  for (size_t i = 0; i < canonical.size(); ++i) {
+    V3 v{-canonical[i].x, canonical[i].y, canonical[i].z};  // mirrored: x to the picture's right
+    // The jaw opens below the inner upper lip, less towards the sides of the face.
+    const double below = std::clamp((-3.99 - v.y) / 0.6, 0.0, 1.0);
+    const double inner = std::clamp((7.0 - std::abs(v.x)) / 3.0, 0.0, 1.0);
+    v.y -= drop * below * inner;
+    // Tilt back about the neck (the top goes away from the viewer), then turn, then lean.
+    V3 q = v - pivot;
+    q = {q.x, q.y * std::cos(p) + q.z * std::sin(p), -q.y * std::sin(p) + q.z * std::cos(p)};
+    q = q + pivot;
+    q = {q.x * std::cos(y) + q.z * std::sin(y), q.y, -q.x * std::sin(y) + q.z * std::cos(y)};
+    q = {q.x * std::cos(r) - q.y * std::sin(r), q.x * std::sin(r) + q.y * std::cos(r), q.z};
+    out[i] = {static_cast<float>(0.5 + scale * q.x + noise * rng.Normal()),
+              static_cast<float>(pose.centerY - scale * q.y + noise * rng.Normal()),
+              static_cast<float>(-scale * q.z)};
+  }
+  return out;
+}
+
+FaceBox BoxOf(const std::vector<Vec3>& lm, float score, bool detector) {
+  float minX = 1e9f, minY = 1e9f, maxX = -1e9f, maxY = -1e9f;
+  for (const Vec3& v : lm) {
+    minX = std::min(minX, v.x);
+    maxX = std::max(maxX, v.x);
+    minY = std::min(minY, v.y);
+    maxY = std::max(maxY, v.y);
+  }
+  FaceBox b;
+  b.score = score;
+  const float s = std::min(maxX - minX, maxY - minY);
+  const float cx = (minX + maxX) / 2, cy = (minY + maxY) / 2;
+  b.rect = {cx - s / 2, cy - s / 2, s, s};
+  auto at = [&](size_t i) { return Vec2{lm[i].x, lm[i].y}; };
+  if (detector)  // eye on the picture's left first, then the other eye, nose, mouth, ears
+    b.keypoints = {at(263), at(33), at(1), at(13), at(454), at(234)};
+  else
+    b.keypoints = {at(263), at(33)};
+  return b;
+}
+
+}  // namespace
+
 movement::Recording Synthesize(const Options& o) {
   if (const std::string why = CheckOptions(o); !why.empty()) throw std::invalid_argument(why);
   movement::Recording rec;
   const bool blazepose = WritesBlazePose(o);
   rec.header.streams = {"movenet"};
   if (blazepose) rec.header.streams.push_back("blazepose");
+  const bool withFace = o.face && (o.exercise == Exercise::NeckExtension || o.exercise == Exercise::SpineExtension);
+  if (withFace) rec.header.streams.push_back("face");
+  Rng faceRng{o.seed * 0x9E3779B97F4A7C15ULL + 0xFACEULL};
+  std::optional<std::vector<Vec3>> previousLandmarks;
   char desc[256];
   std::snprintf(desc, sizeof desc, "synthetic %s: reps %d, hold %g s, side %s, angle %g, noise %g, drop rate %g, seed %llu",
                 ExerciseName(o.exercise), o.reps, o.holdSeconds, SideName(o.side), GoalAngle(o),
@@ -437,6 +526,21 @@ movement::Recording Synthesize(const Options& o) {
       // A missed frame: the landmark model is unsure of the crop.
       out.landmarkScore = frameMissed ? 0.25f : static_cast<float>(std::clamp(0.96 + 0.01 * rng.Normal(), 0.0, 1.0));
       f.blazepose = bp;
+    }
+    if (withFace) {
+      FaceResult face;
+      face.sourceFrameId = f.camera.id;
+      if (frameMissed) {
+        previousLandmarks.reset();  // the detector found nobody: it runs again next frame
+      } else {
+        std::vector<Vec3> lm = FaceLandmarks(FaceAt(o, t), faceRng, 0.3 * o.noise);
+        face.meshScore = static_cast<float>(24.0 + 0.5 * faceRng.Normal());
+        face.detection = previousLandmarks ? BoxOf(*previousLandmarks, face.meshScore, false)
+                                           : BoxOf(lm, static_cast<float>(0.9 + 0.02 * faceRng.Uniform()), true);
+        previousLandmarks = lm;
+        face.landmarks = std::move(lm);
+      }
+      f.face = std::move(face);
     }
     rec.frames.push_back(f);
   }

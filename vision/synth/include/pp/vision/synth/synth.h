@@ -54,6 +54,19 @@ struct Options {
   std::optional<bool> blazepose;
   int cameraWidth = 1280;
   int cameraHeight = 720;
+  /// Neck and spine exercises: the face stream too (the face driver's detection and 468
+  /// landmarks, a head-and-shoulders close-up), with the mouth opened in every hold.
+  bool face = true;
+  bool mouthOpen = true;
+};
+
+/// What the synthetic face does at one moment (the truth the face stream was made from).
+struct FacePose {
+  double pitchDegrees = 0;  // positive: head tilted back
+  double yawDegrees = 0;    // positive: nose towards the picture's right
+  double rollDegrees = 0;   // positive: top of the head towards the picture's left
+  double mouth = 0;         // 0 closed .. 1 wide open
+  double centerY = 0;       // face centre, 0..1 of the square picture from the top
 };
 
 /// One repetition's schedule, seconds from the recording's start.
@@ -80,6 +93,12 @@ double AngleAt(const Options& options, double t, Side limb);
 
 /// Whether Synthesize writes the BlazePose stream for these options.
 bool WritesBlazePose(const Options& options);
+
+/// The synthetic face at time `t` (neck and spine exercises; a still face otherwise). Neck:
+/// the head tilts back by the exercise angle. Spine: slumped, the face sits low and looks a
+/// little down; lifting the upper body raises it by about a fifth of the picture. The mouth is
+/// open (1) in the middle half of every hold, with 0.2 s to open and to close.
+FacePose FaceAt(const Options& options, double t);
 
 /// The recording (frames at 1/fps from t = 0, camera ids from 1). Options must pass
 /// CheckOptions (throws std::invalid_argument otherwise).
