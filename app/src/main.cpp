@@ -37,6 +37,7 @@
 #include "input_script.h"
 #include "pp/storage/files.h"
 #include "pp/vision/blazepose/blazepose_sample.h"
+#include "pp/vision/face/face_mesh_sample.h"
 #include "pp/vision/movement/recorder.h"
 #include "pp/vision/movement/replay.h"
 #include "pp/workouts/save_load_manager.h"
@@ -113,7 +114,7 @@ std::optional<int> AddServices(Run& r) {
   // The shell routes on the system language.
   world.AddSystem<ShellSettings>().systemLanguage = l10n::DetectSystemLanguage();
   // No AR face-tracking provider on the desktop.
-  world.AddSystem<FaceTrackingSupport>();
+  auto& faceSupport = world.AddSystem<FaceTrackingSupport>();
   // Cameras: the webcams (V4L2), or a video file / image folder standing in for one.
   auto& cameras = world.AddSystem<camera::CameraSystem>();
   if (!opt.cameraFile.empty()) cameras.UseVideoFile(opt.cameraFile);
@@ -139,6 +140,17 @@ std::optional<int> AddServices(Run& r) {
     }
     r.replay = &world.AddSystem<vision::movement::Replay>(std::move(*loaded.recording), opt.movementLoop);
   }
+  // Face tracking on this platform is the camera's face mesh: it needs its two models, or a
+  // replayed recording that carries the face stream.
+  std::string faceProblem = vision::face::FaceMeshSample::CheckModelFiles();
+  if (r.replay) {
+    const auto& frames = r.replay->recording().frames;
+    if (std::any_of(frames.begin(), frames.end(), [](const auto& f) { return f.face.has_value(); }))
+      faceProblem.clear();
+  }
+  const bool faceMesh = faceProblem.empty();
+  faceSupport.otherSource = [faceMesh] { return faceMesh; };
+  if (!faceMesh) log::Warning("face tracking: ", faceProblem, "; the neck and spine games are locked");
   if (!opt.recordMovement.empty()) {
     vision::movement::Header header;
     header.source = !opt.movement.empty()      ? "replay of " + opt.movement.filename().string()
@@ -147,7 +159,7 @@ std::optional<int> AddServices(Run& r) {
                                                 : "camera";
     header.created = vision::movement::TimestampNow();
     header.model = "movenet_single_pose_lightning_ptq.tflite";
-    header.streams = {"movenet", "blazepose"};
+    header.streams = {"movenet", "blazepose", "face"};
     r.recorder = &world.AddSystem<vision::movement::Recorder>(opt.recordMovement, header);
     if (!r.recorder->ok()) {
       std::fprintf(stderr, "pebble-pals: %s\n", r.recorder->error().c_str());

@@ -18,6 +18,7 @@
 #include "pp/navigation/ui_manager_mini_game.h"
 #include "pp/shell/controllers.h"
 #include "pp/shell/shell_scenes.h"
+#include "pp/navigation/room_games.h"
 #include "pp/shell/shell_settings.h"
 #include "pp/render/camera.h"
 #include "pp/render/render_system.h"
@@ -483,6 +484,21 @@ TEST(DirectLoader, OpensAGameWithoutTheTransitionAndLocksFaceGamesWithoutAProvid
   });
   w.LoadSceneNow("dev_menu");
   EXPECT_EQ(locked, (std::vector<std::string>{"Kiwi", "Grapes"}));
+  {
+    // The camera's face mesh counts as face tracking.
+    Preferences otherPrefs;
+    World other(WorldOptions{1, &otherPrefs, nullptr});
+    other.AddSystem<FaceTrackingSupport>().otherSource = [] { return true; };
+    bool anyLocked = false;
+    other.RegisterScene("dev_menu", [&anyLocked](World& world) {
+      auto& loader = world.CreateObject("Loader").AddComponent<MinigamesLoader>();
+      loader.kiwiButton.Reset(&world.CreateObject("Kiwi"));
+      loader.grapesButton.Reset(&world.CreateObject("Grapes"));
+      loader.setInteractable = [&anyLocked](Object&, bool on) { anyLocked |= !on; };
+    });
+    other.LoadSceneNow("dev_menu");
+    EXPECT_FALSE(anyLocked);
+  }
   Object* fade = w.FindIncludingInactive("FadePanel");
   ASSERT_NE(fade, nullptr);
   EXPECT_FALSE(fade->activeSelf());

@@ -1,11 +1,13 @@
 #include "pp/vision/face/face_mesh_sample.h"
 
 #include <algorithm>
+#include <fstream>
 
 #include "pp/core/log.h"
 #include "pp/core/world.h"
 #include "pp/math/color.h"
 #include "pp/math/mathf.h"
+#include "pp/vision/file_util.h"
 #include "pp/vision/movement/recorder.h"
 #include "pp/vision/movement/replay.h"
 #include "pp/vision/webcam_input.h"
@@ -18,6 +20,20 @@ FaceBox ToBox(const FaceDetectResult& d) { return {d.score, d.rect, d.keypoints}
 FaceDetectResult FromBox(const FaceBox& b) { return {b.score, b.rect, b.keypoints}; }
 
 }  // namespace
+
+std::string FaceMeshSample::CheckModelFiles(const std::string& faceModelFile, const std::string& faceMeshModelFile) {
+  for (const std::string& file : {faceModelFile, faceMeshModelFile}) {
+    const auto path = FileUtil::StreamingAssetsFolder() / file;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return path.string() + ": missing or unreadable";
+    char head[8] = {};
+    in.read(head, sizeof head);
+    // A TensorFlow Lite flatbuffer carries the file identifier "TFL3" after its root offset.
+    if (in.gcount() != sizeof head || std::string(head + 4, 4) != "TFL3")
+      return path.string() + ": not a TensorFlow Lite model";
+  }
+  return {};
+}
 
 void FaceMeshSample::OnStart() {
   if (auto* replay = world().GetSystem<movement::Replay>()) {

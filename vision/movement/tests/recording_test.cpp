@@ -71,10 +71,10 @@ TEST(MovementFormat, RoundTripsExactlyAndSkipsUnknownStreams) {
     }
   }
 
-  const std::string later = R"({"format":"pebble-pals-movement","version":1,"streams":["movenet","hands","face"],"device":"tablet"})"
+  const std::string later = R"({"format":"pebble-pals-movement","version":1,"streams":["movenet","hands","gaze"],"device":"tablet"})"
                             "\n" +
                             FrameLine(1, 0).substr(0, FrameLine(1, 0).size() - 1) +
-                            R"(,"hands":{"src":1,"det":{"score":0.9},"lm":[0.1,0.2,0.3,0.9,0.99]},"face":{"lm":[]}})" + "\n";
+                            R"(,"hands":{"src":1,"det":{"score":0.9},"lm":[0.1,0.2,0.3,0.9,0.99]},"gaze":{"lm":[]}})" + "\n";
   const auto ahead = Parse(later, "later.jsonl");
   ASSERT_TRUE(ahead.recording) << ahead.error;
   EXPECT_EQ(ahead.recording->header.streams.size(), 3u);
@@ -116,6 +116,54 @@ TEST(MovementFormat, BadFilesAreRefusedWithTheirLine) {
   }
   EXPECT_TRUE(Parse(good, "r").recording);
   EXPECT_TRUE(Parse(good + FrameLine(2, 40000), "r").recording) << "a last line without newline";
+}
+
+// The face stream: boxes with six or two keypoints, 468 landmarks and the raw score come back
+// bit for bit; a frame without a detected face has none; bad face values name their field.
+TEST(MovementFormat, FaceStreamRoundTripsAndIsChecked) {
+  Recording rec;
+  rec.header.streams = {"movenet", "face"};
+  for (uint64_t id = 1; id <= 3; ++id) {
+    Frame f = MakeFrame(id, 0.033 * static_cast<double>(id - 1), 0.25f);
+    FaceResult face;
+    face.sourceFrameId = id;
+    if (id != 2) {
+      face.detection = FaceBox{0.93f, {0.2f, std::nextafter(0.3f, 1.0f), 0.4f, 0.41f}, {}};
+      for (int k = 0; k < (id == 1 ? 6 : 2); ++k) face.detection->keypoints.push_back({0.1f * static_cast<float>(k), 0.5f});
+      face.meshScore = 23.5f;
+      for (int i = 0; i < kFaceMeshLandmarks; ++i)
+        face.landmarks.push_back({0.3f + 1e-4f * static_cast<float>(i), 0.6f, -0.01f * std::nextafter(1.0f, 2.0f)});
+    }
+    f.face = face;
+    rec.frames.push_back(f);
+  }
+  const std::string text = Text(rec);
+  const auto loaded = Parse(text, "face.jsonl");
+  ASSERT_TRUE(loaded.recording) << loaded.error;
+  EXPECT_EQ(loaded.recording->frames, rec.frames);
+  EXPECT_LT(text.size() / 3, 16u * 1024u);  // a frame with every stream stays under 16 KiB
+
+  const std::string head = R"({"f":2,"t":40000,"cam":{"w":640,"h":480,"rot":0,"mh":true,"mv":false},"face":)";
+  const std::string det = R"("det":{"score":0.9,"box":[0.1,0.1,0.5,0.5],"kp":[0.1,0.1,0.2,0.1]})";
+  const std::string good = Line(kHeader) + Line(FrameLine(1, 0));
+  struct Case {
+    std::string face, expected;
+  };
+  const Case cases[] = {
+      {R"({"src":3})", "'face.src' is later than the frame"},
+      {R"({"src":2,"det":{"score":0.9,"box":[0.1,0.1,0.5],"kp":[]}})", "'face.det.box' must hold 4 numbers"},
+      {R"({"src":2,"det":{"score":0.9,"box":[0.1,0.1,0.5,0.5],"kp":[1,2,3]}})", "'face.det.kp' must hold 12 numbers"},
+      {R"({"src":2,"det":{"score":0.9,"box":[0.1,0.1,0.5,99],"kp":[]}})", "'face.det.box' holds a number far outside"},
+      {"{\"src\":2," + det + ",\"lm\":" + Kp(1403) + "}", "'face.lm' must hold 1404 numbers"},
+      {R"({"src":2,"lm":)" + Kp(1404) + "}", "'face.lm' without the 'face.det'"},
+      {R"({"src":2,"score":"high"})", "'face.score' must be a number"},
+  };
+  for (const Case& c : cases) {
+    const auto r = Parse(good + Line(head + c.face + "}"), "r");
+    EXPECT_FALSE(r.recording) << c.expected;
+    EXPECT_EQ(r.error.rfind("r:3: " + c.expected, 0), 0u) << "got: " << r.error;
+  }
+  EXPECT_TRUE(Parse(good + Line(head + "{\"src\":2," + det + ",\"score\":1,\"lm\":" + Kp(1404) + "}}"), "r").recording);
 }
 
 // Damaged copies of a good file (bytes changed, cut anywhere) load or are refused with a line

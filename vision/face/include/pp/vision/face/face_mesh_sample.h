@@ -86,6 +86,12 @@ class FaceMeshSample : public Behaviour {
   /// Why no model could be loaded (empty when both loaded or while replaying).
   std::string loadError;
 
+  /// Empty when both model files are there and look like TensorFlow Lite models (a cheap check
+  /// for the start of the app, without building the models); else why the face-mesh source
+  /// cannot run, naming the file.
+  static std::string CheckModelFiles(const std::string& faceModelFile = "face_detection_short_range.tflite",
+                                     const std::string& faceMeshModelFile = "face_landmark.tflite");
+
   bool tracking() const { return detectionResult.has_value() && useLandmarkToDetection; }
   bool replaying() const { return replay_ != nullptr; }
 
