@@ -1,6 +1,7 @@
 #include "scenes.h"
 
 #include "blazepose_debug_scene.h"
+#include "facemesh_debug_scene.h"
 #include "movenet_debug_scene.h"
 #include "pp/core/world.h"
 #include "pp/games/bunny/bunny_game.h"
@@ -25,6 +26,7 @@ void RegisterAllScenes(World& world) {
   RegisterShellScenes(world, [](World& w) { BuildPetRoomContent(w); });
   RegisterMoveNetDebugScene(world);
   RegisterBlazePoseDebugScene(world);
+  RegisterFaceMeshDebugScene(world);
   RegisterRenderTestScene(world);
   workouts::screens::RegisterGraphScene(world);
   RegisterPhysicsTestScene(world);

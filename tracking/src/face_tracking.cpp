@@ -10,6 +10,8 @@
 #include "pp/core/world.h"
 #include "pp/math/mathf.h"
 #include "pp/math/quat.h"
+#include "pp/render/camera.h"
+#include "pp/ui/layout.h"
 #include "pp/ui/widgets.h"
 
 namespace pp::tracking {
@@ -219,6 +221,21 @@ void CustomFaceMeshManager::OnUpdate() {
   p.x = mathf::Lerp(p.x, QVRCalibrateAndroidFaceMesh::facePosX, 5.0f * dt);
   p.y = mathf::Lerp(minimumHeadPosition, maxHeadPosition, QVRCalibrateAndroidFaceMesh::debugProgress);
   transform().SetLocalPosition(p);
+}
+
+// --- FaceHeadCalibrationPointer ----------------------------------------------------------------
+
+void FaceHeadCalibrationPointer::OnUpdate() {
+  const QVRtfLiteCustomFaceMeshController* face = androidCalibrationARFaceMesh.get();
+  const Camera* cam = Camera::Main(world());
+  ui::RectTransform* rect = pointer ? pointer.get() : GetComponent<ui::RectTransform>();
+  if (!face || !face->hasProxy || !cam || !rect || !canvas) return;
+  // Viewport y of the raised proxy: 0 at the bottom of the camera's view, 1 at the top.
+  const float height = 2.0f * cam->orthographicSize;
+  const float bottom = cam->transform().position().y - cam->orthographicSize;
+  const float viewportY = height > 0.0f ? (face->proxyPosition.y + offsetAndroidARFace - bottom) / height : 0.5f;
+  const float canvasHeight = canvas->size().y;
+  rect->anchoredPosition.y = viewportY * canvasHeight - 0.5f * canvasHeight;
 }
 
 }  // namespace pp::tracking

@@ -8,7 +8,7 @@
 #include "pp/core/preferences.h"
 #include "pp/core/world.h"
 #include "pp/tracking/face_tracking.h"
-#include "pp/tracking/head_pose.h"
+#include "pp/vision/face/head_pose.h"
 #include "pp/vision/face/face_mesh_sample.h"
 #include "pp/vision/movement/replay.h"
 #include "pp/vision/synth/synth.h"

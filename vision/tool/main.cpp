@@ -22,6 +22,8 @@
 #include "pp/vision/movement/recorder.h"
 #include "pp/vision/synth/synth.h"
 #include "pp/vision/blazepose/blazepose_sample.h"
+#include "pp/vision/face/face_mesh_sample.h"
+#include "pp/vision/face/head_pose.h"
 #include "pp/vision/movenet_single_pose_sample.h"
 #include "pp/vision/webcam_input.h"
 #include "detect.h"
@@ -34,6 +36,7 @@ using namespace pp::vision;
 constexpr const char* kUsage =
     "Usage: pebble-pals-vision keypoints (IMAGE|FOLDER|VIDEO|DEVICE) [OPTIONS]\n"
     "  or:  pebble-pals-vision landmarks (IMAGE|FOLDER|VIDEO|DEVICE) [--json] [--pose-model lite|full|heavy]\n"
+    "  or:  pebble-pals-vision face (IMAGE|FOLDER|VIDEO|DEVICE) [--json] [--frames N] [--record FILE]\n"
     "  or:  pebble-pals-vision synth --exercise NAME --reps N --hold S [OPTIONS] -o FILE\n"
     "  or:  pebble-pals-vision detect (IMAGE|VIDEO) [--json]   (person detector; detect --help)\n"
     "\n"
@@ -56,6 +59,11 @@ constexpr const char* kUsage =
     "  --frames N      stop after N frames (a camera runs until interrupted otherwise)\n"
     "  --record FILE   also write the model outputs as a movement recording (no pictures)\n"
     "  --help          show this text and exit\n"
+    "\n"
+    "face runs the face detector and the 468-landmark face mesh (tracking the face from frame to\n"
+    "frame) and prints per frame the face box, the roll, pitch and yaw of the head in degrees\n"
+    "(pitch positive when the head tilts back), the mouth opening and the 468 landmarks (x, y in\n"
+    "0..1 of the square picture, y down; z in units of x). docs/face-tracking.md\n"
     "\n"
     "landmarks runs the BlazePose pipeline instead (person detector, landmark model on the crop\n"
     "around the person, filters) and prints per frame the person region, the 33 landmarks (x, y\n"
@@ -137,6 +145,76 @@ class FramePrinter : public Behaviour {
         std::printf("  %-15s %.4f %.4f\n", kBodyPartNames[b], joints[b].x, joints[b].y);
       std::printf("scores: leg %.3f  left knee %.3f  right knee %.3f\n\n", MoveNetSinglePoseSample::legConfidenceScore,
                   MoveNetSinglePoseSample::leftKneeConfidenceScore, MoveNetSinglePoseSample::rightKneeConfidenceScore);
+    }
+    std::fflush(stdout);
+    ++printed;
+  }
+};
+
+// Prints each face frame after the driver processed it (late update): the box, the head
+// rotation, the mouth and the 468 landmarks.
+class FacePrinter : public Behaviour {
+ public:
+  face::FaceMeshSample* driver = nullptr;
+  bool json = false;
+  bool pending = false;
+  int printed = 0;
+
+  void OnLateUpdate() override {
+    if (!pending || !driver->frame) return;
+    pending = false;
+    const FaceResult& r = driver->frame->face;
+    const double t = world().time().unscaledTime();
+    const bool meshed = !r.landmarks.empty();
+    const auto pose = meshed ? face::EstimateHeadPose(r.landmarks) : std::nullopt;
+    if (json) {
+      nlohmann::json j;
+      j["frame"] = printed;
+      j["time"] = t;
+      j["detected"] = r.detection.has_value();
+      if (r.detection) {
+        const Rect& b = r.detection->rect;
+        j["detection"] = {{"score", r.detection->score},
+                          {"fromDetector", r.detection->keypoints.size() == 6},
+                          {"box", {b.x, b.y, b.width, b.height}}};
+        for (const Vec2& k : r.detection->keypoints) j["detection"]["keypoints"].push_back({k.x, k.y});
+      }
+      if (meshed) {
+        j["meshScore"] = r.meshScore;
+        j["face"] = r.meshScore >= 10.0f;
+        for (const Vec3& p : r.landmarks) j["landmarks"].push_back({p.x, p.y, p.z});
+      }
+      if (pose) {
+        j["rollDegrees"] = pose->rollDegrees;
+        j["pitchDegrees"] = pose->pitchDegrees;
+        j["yawDegrees"] = pose->yawDegrees;
+        j["mouthOpening"] = pose->mouthOpening;
+      }
+      j["detectorMs"] = driver->lastDetectorMs();
+      j["meshMs"] = driver->lastMeshMs();
+      std::printf("%s\n", j.dump().c_str());
+    } else {
+      std::printf("frame %d  t=%.3f s  detector %.1f ms  mesh %.1f ms\n", printed, t, driver->lastDetectorMs(),
+                  driver->lastMeshMs());
+      if (!r.detection) {
+        std::printf("no face\n\n");
+      } else {
+        const Rect& b = r.detection->rect;
+        std::printf("face box (%s) score %.3f  x %.4f y %.4f w %.4f h %.4f  keypoints",
+                    r.detection->keypoints.size() == 6 ? "detector" : "previous landmarks", r.detection->score, b.x, b.y,
+                    b.width, b.height);
+        for (const Vec2& k : r.detection->keypoints) std::printf("  %.4f %.4f", k.x, k.y);
+        std::printf("\nmesh score %.2f (%s)\n", r.meshScore, r.meshScore >= 10.0f ? "face" : "no face");
+        if (pose)
+          std::printf("roll %.1f  pitch %.1f (positive: tilted back)  yaw %.1f degrees  mouth opening %.3f\n",
+                      pose->rollDegrees, pose->pitchDegrees, pose->yawDegrees, pose->mouthOpening);
+        if (meshed) {
+          std::printf("landmarks (x y z):\n");
+          for (size_t i = 0; i < r.landmarks.size(); ++i)
+            std::printf("  %3zu %8.4f %8.4f %8.4f\n", i, r.landmarks[i].x, r.landmarks[i].y, r.landmarks[i].z);
+        }
+        std::printf("\n");
+      }
     }
     std::fflush(stdout);
     ++printed;
@@ -335,7 +413,8 @@ int main(int argc, char** argv) {
     return 0;
   }
   const bool landmarks = args[0] == "landmarks";
-  if (args[0] != "keypoints" && !landmarks) {
+  const bool faces = args[0] == "face";
+  if (args[0] != "keypoints" && !landmarks && !faces) {
     std::fprintf(stderr, "pebble-pals-vision: unknown command '%s'\n\n%s", args[0].c_str(), kUsage);
     return 2;
   }
@@ -455,6 +534,10 @@ int main(int argc, char** argv) {
     header.created = movement::TimestampNow();
     header.model = fs::path(model).filename().string();
     if (landmarks) header.streams = {"blazepose"};
+    if (faces) {
+      header.streams = {"face"};
+      header.model = "face_detection_short_range.tflite, face_landmark.tflite";
+    }
     recorder = &world.AddSystem<movement::Recorder>(record, header);
     if (!recorder->ok()) return Fail(recorder->error());
   }
@@ -466,6 +549,17 @@ int main(int argc, char** argv) {
   auto& view = world.CreateObject("view").AddComponent<CameraView>();
   view.size = {1, 1};
   view.transform().SetPosition({0.5f, 0.5f, 0});  // view corners (0, 0) and (1, 1)
+  if (faces) {
+    auto& fm = o.AddComponent<face::FaceMeshSample>();
+    fm.cameraView.Reset(&view);
+    auto& fp = world.CreateObject("printer").AddComponent<FacePrinter>();
+    fp.driver = &fm;
+    fp.json = json;
+    auto conn = cam.OnTextureUpdate.Subscribe([&](const RenderTexturePtr&) { fp.pending = true; });
+    world.Frame(0.0);
+    if (!fm.faceDetect || !fm.faceMesh) return Fail("cannot load the face models: " + fm.loadError);
+    return RunFrames(world, kind, input, frames, fp.printed, recorder);
+  }
   if (landmarks) {
     auto& bp = o.AddComponent<blazepose::BlazePoseSample>();
     bp.cameraView.Reset(&view);

@@ -1,6 +1,7 @@
 #include "pp/vision/face/face_mesh_sample.h"
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 
 #include "pp/core/log.h"
@@ -63,6 +64,9 @@ void FaceMeshSample::OnStart() {
     }
   }
   draw = std::make_unique<PrimitiveDraw>(world(), mainCam.get(), object().layer());
+  draw->color = Color::Blue();
+  pointDraw = std::make_unique<PrimitiveDraw>(world(), mainCam.get(), object().layer());
+  pointDraw->color = Color::Green();
   faceKeypoints.fill(Vec3{});
 }
 
@@ -88,11 +92,15 @@ void FaceMeshSample::OnTextureUpdate(const RenderTexturePtr& texture) {
 void FaceMeshSample::FrameStep(const RenderTexture& texture, const CameraFrameInfo& camera) {
   FaceResult r;
   r.sourceFrameId = camera.id;
+  using Clock = std::chrono::steady_clock;
+  auto ms = [](Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); };
   if (!detectionResult || !useLandmarkToDetection) {
+    const auto t0 = Clock::now();
     faceDetect->Invoke(texture);
     ++detectorRuns_;
     if (CameraView* view = cameraView.get()) view->material = faceDetect->transformMat();
     const auto& faces = faceDetect->GetResults(kDetectScoreThreshold, kDetectIouThreshold);
+    lastDetectorMs_ = ms(t0, Clock::now());
     if (faces.empty()) {
       FrameArrived(camera, r);
       return;
@@ -101,10 +109,12 @@ void FaceMeshSample::FrameStep(const RenderTexture& texture, const CameraFrameIn
   } else {
     r.detection = ToBox(*detectionResult);
   }
+  const auto t1 = Clock::now();
   faceMesh->Invoke(texture, FromBox(*r.detection));
   ++meshRuns_;
   if (CameraView* crop = croppedView.get()) crop->texture = faceMesh->cropTexture();
   const FaceMesh::Result& m = faceMesh->GetResult();
+  lastMeshMs_ = ms(t1, Clock::now());
   r.meshScore = m.score;
   r.landmarks.resize(m.keypoints.size());
   for (size_t i = 0; i < m.keypoints.size(); ++i) r.landmarks[i] = {m.keypoints[i].x, 1.0f - m.keypoints[i].y, m.keypoints[i].z};
@@ -152,12 +162,11 @@ void FaceMeshSample::PlaceLandmarks() {
 }
 
 void FaceMeshSample::DrawResult() {
-  if (!draw || !showOverlay) return;
+  if (!draw || !pointDraw || !showOverlay) return;
   const float x0 = rtCorners[0].x, y0 = rtCorners[0].y, z0 = rtCorners[0].z;
   const float x2 = rtCorners[2].x, y2 = rtCorners[2].y;
   if (detectionResult) {
     const Rect& r = detectionResult->rect;
-    draw->color = Color::Blue();
     const float left = mathf::Lerp(x0, x2, r.x), bottom = mathf::Lerp(y0, y2, 1.0f - r.y - r.height);
     const float w = (x2 - x0) * r.width, h = (y2 - y0) * r.height;
     const float t = 0.05f;
@@ -169,9 +178,8 @@ void FaceMeshSample::DrawResult() {
     draw->Apply();
   }
   if (meshResult) {
-    draw->color = Color::Green();
-    for (const Vec3& p : faceKeypoints) draw->Point({p.x, p.y, z0}, 0.02f);
-    draw->Apply();
+    for (const Vec3& p : faceKeypoints) pointDraw->Point({p.x, p.y, z0}, 0.02f);
+    pointDraw->Apply();
   }
 }
 
@@ -188,6 +196,7 @@ void FaceMeshSample::OnTearDown() {
   faceDetect.reset();
   faceMesh.reset();
   draw.reset();
+  pointDraw.reset();
 }
 
 }  // namespace pp::vision::face

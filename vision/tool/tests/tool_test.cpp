@@ -2,6 +2,7 @@
 #include <sys/wait.h>
 
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -147,6 +148,35 @@ TEST(VisionTool, DetectPrintsThePersonPerFrame) {
   EXPECT_EQ(Exec("detect " + person.string() + " --threshold 2").exitCode, 2);
   EXPECT_EQ(Exec("detect /nonexistent/photo.png --model " + model.string()).exitCode, 1);
   EXPECT_EQ(Exec("detect " + person.string() + " --model " + video.string()).exitCode, 1);  // not a model
+}
+
+}  // namespace
+
+namespace {
+
+// `face`: the box, the head rotation and mouth, and the 468 landmarks per frame; no face on a
+// photo without one. The models come from the model folder (scripts/setup).
+TEST(VisionTool, FacePrintsTheFaceAndHeadRotationPerFrame) {
+  PP_REQUIRE_SHARED_FILE(photo, "media/skimage_astronaut.png");
+  PP_REQUIRE_SHARED_FILE(empty, "media/skimage_negative_coffee.png");
+  const RunResult one = Exec("face " + photo.string() + " --json");
+  if (one.exitCode == 1 && !pp::testsupport::RunningUnderCi()) GTEST_SKIP() << "face models not installed";
+  ASSERT_EQ(one.exitCode, 0);
+  const auto j = nlohmann::json::parse(one.out);
+  EXPECT_TRUE(j["detected"].get<bool>());
+  EXPECT_TRUE(j["detection"]["fromDetector"].get<bool>());
+  ASSERT_EQ(j["landmarks"].size(), 468u);
+  EXPECT_GT(j["meshScore"].get<float>(), 10.0f);
+  EXPECT_LT(std::abs(j["pitchDegrees"].get<float>()), 15.0f);  // a frontal face
+  EXPECT_LT(std::abs(j["rollDegrees"].get<float>()), 10.0f);
+  EXPECT_GT(j["mouthOpening"].get<float>(), 0.0f);
+  const RunResult text = Exec("face " + photo.string());
+  ASSERT_EQ(text.exitCode, 0);
+  EXPECT_NE(text.out.find("pitch"), std::string::npos);
+  EXPECT_NE(text.out.find("  467 "), std::string::npos);
+  const RunResult none = Exec("face " + empty.string() + " --json");
+  ASSERT_EQ(none.exitCode, 0);
+  EXPECT_FALSE(nlohmann::json::parse(none.out)["detected"].get<bool>());
 }
 
 }  // namespace

@@ -27,14 +27,18 @@
 #include "pp/core/event.h"
 #include "pp/core/ref.h"
 #include "pp/math/vec.h"
-#include "pp/tracking/head_pose.h"
+#include "pp/vision/face/head_pose.h"
 #include "pp/vision/face/face_mesh_sample.h"
 
 namespace pp::ui {
 class Text;
+class RectTransform;
 }
 
 namespace pp::tracking {
+
+using vision::face::EstimateHeadPose;
+using vision::face::HeadPose;
 
 /// Expression weights of a face rig, 0..100 (index 6: mouth open).
 class FaceExpressionWeights : public Behaviour {
@@ -154,6 +158,22 @@ class CustomFaceMeshManager : public Behaviour {
 
   void OnSetUp() override;
   void OnEnable() override;
+  void OnUpdate() override;
+};
+
+/// The calibration screen's pointer: rides up and down the canvas at the face's height as the
+/// main camera sees it (the face proxy raised by `offsetAndroidARFace`); x stays.
+class FaceHeadCalibrationPointer : public Behaviour {
+ public:
+  Ref<QVRtfLiteCustomFaceMeshController> androidCalibrationARFaceMesh;
+  float offsetAndroidARFace = 0.0f;
+  float offsetARKitFace = 0.0f;  // the AR source's offset; unused on the face-mesh source
+  Ref<ui::RectTransform> canvas;
+  /// The pointer's own rectangle (this object's when unset).
+  Ref<ui::RectTransform> pointer;
+  float maxHighPoint = -1000.0f;
+
+  void ResetPointerPosition() { maxHighPoint = -1000.0f; }
   void OnUpdate() override;
 };
 

@@ -69,7 +69,8 @@ class FaceMeshSample : public Behaviour {
   // --- state ---
   std::unique_ptr<FaceDetect> faceDetect;
   std::unique_ptr<FaceMesh> faceMesh;
-  std::unique_ptr<PrimitiveDraw> draw;
+  std::unique_ptr<PrimitiveDraw> draw;       // the detection box and its keypoints (blue)
+  std::unique_ptr<PrimitiveDraw> pointDraw;  // the landmarks (green)
   FaceMeshGeometry faceMeshFilter = FaceMeshBuilder::CreateMesh();
   std::array<Vec3, FaceMesh::KEYPOINT_COUNT> faceKeypoints{};
   /// The face box for the next crop (none: the next frame runs the detector).
@@ -104,6 +105,9 @@ class FaceMeshSample : public Behaviour {
   void FrameArrived(const CameraFrameInfo& camera, const FaceResult& result);
   std::array<Vec3, 4> PlaneCorners() const;
 
+  /// Milliseconds of the last detector run and the last mesh run (conversion, model, decoding).
+  double lastDetectorMs() const { return lastDetectorMs_; }
+  double lastMeshMs() const { return lastMeshMs_; }
   unsigned long long detectorRuns() const { return detectorRuns_; }
   unsigned long long meshRuns() const { return meshRuns_; }
 
@@ -116,6 +120,8 @@ class FaceMeshSample : public Behaviour {
   void DrawResult();
   Connection textureConnection_;
   movement::Replay* replay_ = nullptr;
+  double lastDetectorMs_ = 0.0;
+  double lastMeshMs_ = 0.0;
   unsigned long long detectorRuns_ = 0;
   unsigned long long meshRuns_ = 0;
 };

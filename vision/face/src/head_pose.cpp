@@ -1,10 +1,10 @@
-#include "pp/tracking/head_pose.h"
+#include "pp/vision/face/head_pose.h"
 
 #include <cmath>
 
 #include "pp/vision/face/face_mesh_builder.h"
 
-namespace pp::tracking {
+namespace pp::vision::face {
 
 namespace {
 
@@ -16,7 +16,7 @@ float Length(Vec3 v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
 // The canonical model's own tilt of the chin-to-forehead line (its forehead leans back a
 // little): an upright face reads pitch 0.
 float CanonicalPitch() {
-  const auto v = vision::face::FaceMeshBuilder::CanonicalVertices();
+  const auto v = FaceMeshBuilder::CanonicalVertices();
   const Vec3 u = v[kTop] - v[kChin];  // canonical: y up, z towards the viewer
   return std::atan2(-u.z, u.y) * kDeg;
 }
@@ -24,7 +24,7 @@ float CanonicalPitch() {
 }  // namespace
 
 std::optional<HeadPose> EstimateHeadPose(std::span<const Vec3> landmarks) {
-  if (landmarks.size() < static_cast<size_t>(vision::face::FaceMeshBuilder::kVertexCount)) return std::nullopt;
+  if (landmarks.size() < static_cast<size_t>(FaceMeshBuilder::kVertexCount)) return std::nullopt;
   // Picture units with y up and z towards the viewer.
   auto at = [&](size_t i) { return Vec3{landmarks[i].x, -landmarks[i].y, -landmarks[i].z}; };
   const Vec3 up = at(kTop) - at(kChin);
@@ -53,4 +53,4 @@ std::optional<HeadPose> EstimateHeadPose(std::span<const Vec3> landmarks) {
   return pose;
 }
 
-}  // namespace pp::tracking
+}  // namespace pp::vision::face

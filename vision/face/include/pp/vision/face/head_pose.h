@@ -16,7 +16,7 @@
 
 #include "pp/math/vec.h"
 
-namespace pp::tracking {
+namespace pp::vision::face {
 
 struct HeadPose {
   float rollDegrees = 0.0f;
@@ -30,4 +30,4 @@ struct HeadPose {
 /// None for fewer than 468 landmarks or a degenerate face (all points on one spot).
 std::optional<HeadPose> EstimateHeadPose(std::span<const Vec3> landmarks);
 
-}  // namespace pp::tracking
+}  // namespace pp::vision::face
