@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <set>
 
 #include "pp/image/image.h"
@@ -107,7 +109,7 @@ std::optional<std::filesystem::path> FindModel(const char* file) {
   return std::nullopt;
 }
 
-#define PP_REQUIRE_MODEL(var, file)                                                              \
+#define PP_REQUIRE_FACE_MODEL(var, file)                                                            \
   const auto var = FindModel(file);                                                              \
   if (!var) {                                                                                    \
     if (testsupport::RunningUnderCi()) FAIL() << "model missing under CI: " << (file);           \
@@ -115,8 +117,8 @@ std::optional<std::filesystem::path> FindModel(const char* file) {
   }
 
 TEST(FacePhotos, DetectsAndMeshesTheFrontalFaces) {
-  PP_REQUIRE_MODEL(detModel, "face_detection_short_range.tflite");
-  PP_REQUIRE_MODEL(meshModel, "face_landmark.tflite");
+  PP_REQUIRE_FACE_MODEL(detModel, "face_detection_short_range.tflite");
+  PP_REQUIRE_FACE_MODEL(meshModel, "face_landmark.tflite");
   FaceDetect detect(detModel->string());
   FaceMesh mesh(meshModel->string());
   EXPECT_EQ(detect.inputWidth(), 128);
@@ -150,6 +152,61 @@ TEST(FacePhotos, DetectsAndMeshesTheFrontalFaces) {
     // The forehead (10) is above the chin (152) in the picture.
     EXPECT_GT(r.keypoints[10].y, r.keypoints[152].y);
   }
+}
+
+}  // namespace
+}  // namespace pp::vision::face
+
+#include "model_test_support.h"
+
+namespace pp::vision::face {
+namespace {
+
+// The landmarks of a real face crop (the crop the driver makes around the detected face of the
+// photo) against the official TensorFlow Lite runtime run on the same input tensor: the
+// decoded landmarks agree to a ten-thousandth of the picture.
+TEST(FaceMeshReference, LandmarksOfARealFaceCropMatchTheOfficialRuntime) {
+  PP_REQUIRE_FACE_MODEL(detModel, "face_detection_short_range.tflite");
+  PP_REQUIRE_FACE_MODEL(meshModel, "face_landmark.tflite");
+  PP_REQUIRE_SHARED_FILE(photo, "media/tfjs_face_closeup_portrait.jpg");
+  FaceDetect detect(detModel->string());
+  FaceMesh mesh(meshModel->string());
+  auto img = LoadImageFile(photo);
+  ASSERT_TRUE(img);
+  RenderTexture rt;
+  rt.Assign(*img);
+  detect.Invoke(rt);
+  const auto& faces = detect.GetResults(0.7f, 0.3f);
+  ASSERT_FALSE(faces.empty());
+  mesh.Invoke(rt, faces.front());
+  const tflite::Tensor& in = mesh.model().Input(0);
+  const auto bytes = std::as_bytes(in.As<float>());
+  const std::vector<uint8_t> input(reinterpret_cast<const uint8_t*>(bytes.data()),
+                                   reinterpret_cast<const uint8_t*>(bytes.data()) + bytes.size());
+  std::string why;
+  const auto reference = tflite::testing::ReferenceOutputs(*meshModel, input, &why);
+  if (!reference) {
+    if (testsupport::RunningUnderCi()) FAIL() << why;
+    GTEST_SKIP() << why;
+  }
+  ASSERT_EQ(reference->size(), 2u);
+  ASSERT_EQ((*reference)[0].size(), 1404u * 4u);
+  ASSERT_EQ((*reference)[1].size(), 4u);
+  const FaceMesh::Result ours = mesh.GetResult();
+  float refScore = 0;
+  std::memcpy(&refScore, (*reference)[1].data(), 4);
+  EXPECT_NEAR(ours.score, refScore, 1e-3f * std::abs(refScore));
+  // The reference's raw landmarks through the same crop inverse.
+  const Mat4 inverse = mesh.CropMatrix().Inverse();
+  float worst = 0;
+  for (size_t i = 0; i < 468; ++i) {
+    float v[3];
+    std::memcpy(v, (*reference)[0].data() + 12 * i, 12);
+    const Vec3 p = inverse.MultiplyPoint3x4({v[0] / 192.0f, 1.0f - v[1] / 192.0f, v[2] / 192.0f});
+    worst = std::max({worst, std::abs(p.x - ours.keypoints[i].x), std::abs(p.y - ours.keypoints[i].y),
+                      std::abs(v[2] / 192.0f * mesh.cropSide() - ours.keypoints[i].z)});
+  }
+  EXPECT_LT(worst, 1e-4f);
 }
 
 }  // namespace
