@@ -238,4 +238,23 @@ void FaceHeadCalibrationPointer::OnUpdate() {
   rect->anchoredPosition.y = viewportY * canvasHeight - 0.5f * canvasHeight;
 }
 
+// --- BalloonsRaycastingToDetectFace --------------------------------------------------------
+
+void BalloonsRaycastingToDetectFace::OnStart() {
+  if (!offset) offset = transform().position().y;
+}
+
+void BalloonsRaycastingToDetectFace::OnFixedStep() {
+  const QVRtfLiteCustomFaceMeshController* f = face.get();
+  if (!f || !f->hasProxy || !offset) return;
+  Vec3 p = transform().position();
+  p.x = f->proxyPosition.x;
+  p.y = *offset;
+  transform().SetPosition(p);
+  const float dx = f->proxyPosition.x - p.x, dy = f->ProxyChildHeight() - p.y;
+  if (dx * dx + dy * dy > hitRadius * hitRadius) return;
+  object().SetActive(false);
+  OnHit.Trigger();
+}
+
 }  // namespace pp::tracking

@@ -7,6 +7,8 @@
 #include "pp/audio/microphone.h"
 #include "pp/core/preferences.h"
 #include "pp/core/world.h"
+#include "pp/render/camera.h"
+#include "pp/ui/layout.h"
 #include "pp/tracking/face_tracking.h"
 #include "pp/vision/face/head_pose.h"
 #include "pp/vision/face/face_mesh_sample.h"
@@ -205,6 +207,39 @@ TEST(FaceTracking, KiwiLostRuleAndCalibrateHigh) {
   EXPECT_FLOAT_EQ(h.scene.calibrate->_calibrateHigh, 0.8f);
   EXPECT_FLOAT_EQ(h.scene.calibrate->_calibrateLow, 0.2f);
   EXPECT_EQ(off, 1);
+}
+
+TEST(FaceTracking, CalibrationBalloonPopsWhenTheFaceReachesItAndThePointerRides) {
+  HandFace h;
+  Object& balloonObj = h.world.CreateObject("Balloon");
+  balloonObj.transform().SetPosition({3.0f, 2.0f, 0.0f});
+  auto& balloon = balloonObj.AddComponent<BalloonsRaycastingToDetectFace>();
+  balloon.face.Reset(h.scene.controller);
+  int hits = 0;
+  auto c = balloon.OnHit.Subscribe([&] { ++hits; });
+  Object& camObj = h.world.CreateObject("Main Camera");
+  camObj.SetTag("MainCamera");
+  camObj.AddComponent<Camera>().orthographicSize = 5.0f;
+  auto& canvas = h.world.CreateObject("Canvas").AddComponent<ui::RectTransform>();
+  canvas.sizeDelta = {1080.0f, 1080.0f};
+  Object& pointerObj = h.world.CreateObject("Pointer");
+  auto& pointerRect = pointerObj.AddComponent<ui::RectTransform>();
+  auto& pointer = pointerObj.AddComponent<FaceHeadCalibrationPointer>();
+  pointer.androidCalibrationARFaceMesh.Reset(h.scene.controller);
+  pointer.canvas.Reset(&canvas);
+  for (const float y : {0.0f, 1.0f, 1.6f}) {  // still below the balloon at 2 (radius 0.35)
+    h.Set(20.0f, {-1.0f, y, 0});
+    for (int i = 0; i < 3; ++i) h.world.Frame(1.0 / 50.0);
+    EXPECT_EQ(hits, 0) << y;
+    EXPECT_FLOAT_EQ(balloonObj.transform().position().x, -1.0f);  // follows the face across
+  }
+  // The pointer sits at the face's height in the camera's view: y 1.6 of -5..5 is 0.66 up.
+  h.world.Frame(1.0 / 50.0);
+  EXPECT_NEAR(pointerRect.anchoredPosition.y, (6.6f / 10.0f) * canvas.size().y - 0.5f * canvas.size().y, 1.0f);
+  h.Set(20.0f, {-1.0f, 1.8f, 0});
+  for (int i = 0; i < 3; ++i) h.world.Frame(1.0 / 50.0);
+  EXPECT_EQ(hits, 1);
+  EXPECT_FALSE(balloonObj.activeSelf());
 }
 
 TEST(FaceTracking, VoiceInputReplacesTheMouth) {

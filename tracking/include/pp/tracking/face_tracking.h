@@ -177,4 +177,22 @@ class FaceHeadCalibrationPointer : public Behaviour {
   void OnUpdate() override;
 };
 
+/// A calibration balloon on the face-mesh source: it floats at its own height (`offset`, world
+/// units of the face plane) above the face's x, and pops when the face reaches it: when the face
+/// (the proxy's first child) comes within `hitRadius` of it, it deactivates its object and
+/// raises OnHit. (The AR source finds its face by a trigger contact with "Squirrel"; here the
+/// face is the proxy of the controller.)
+class BalloonsRaycastingToDetectFace : public Behaviour {
+ public:
+  Ref<QVRtfLiteCustomFaceMeshController> face;
+  /// Its own height; taken from its position when it starts unless set.
+  std::optional<float> offset;
+  float hitRadius = 0.35f;
+  bool isLowCalibrationBalloon = false;
+  Event<> OnHit;
+
+  void OnStart() override;
+  void OnFixedStep() override;
+};
+
 }  // namespace pp::tracking
