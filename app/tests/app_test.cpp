@@ -15,6 +15,7 @@
 #include "options.h"
 #include "pp/image/image.h"
 #include "pp/testsupport/shared_data.h"
+#include "pp/vision/face/face_mesh_sample.h"
 #include "pp/vision/movement/recording.h"
 #include "pp/vision/synth/synth.h"
 #include "pp/core/time.h"
@@ -146,12 +147,16 @@ TEST(App, ScriptedWalkThroughTheShellScenes) {
     int x, y;  // top-left origin
     uint8_t r, g, b;
   };
+  // The camera's face mesh is the face tracking here: with its models installed the face games
+  // are open, without them greyed.
+  const bool faceTracking = vision::face::FaceMeshSample::CheckModelFiles().empty();
   const Probe probes[] = {
       {"01_splash.png", 1280, 720, 40, 30, 0x8f, 0xd3, 0xf4},        // sky
       {"02_menu.png", 1280, 720, 470, 360, 0x7b, 0xd3, 0x89},        // the green Play button
       {"05_room.png", 1280, 720, 1198, 75, 0x7b, 0xd3, 0x89},        // the green game-list button
       {"05b_game_list.png", 1280, 720, 1050, 540, 0xff, 0xf4, 0xe0},  // the caterpillar game's caption card
-      {"05b_game_list.png", 1280, 720, 1008, 425, 0xc9, 0xc3, 0xbc},  // the frog game's, greyed: no face tracking
+      faceTracking ? Probe{"05b_game_list.png", 1280, 720, 1008, 425, 0xff, 0xf4, 0xe0}   // the frog game's, open
+                   : Probe{"05b_game_list.png", 1280, 720, 1008, 425, 0xc9, 0xc3, 0xbc},  // greyed: no face tracking
       {"14_graph.png", 1280, 720, 640, 200, 0xff, 0xf4, 0xe0},
   };
   for (const auto& p : probes) {
