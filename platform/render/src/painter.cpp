@@ -198,6 +198,25 @@ void Painter::ClipPie(Vec2 center, float radius, double start, double sweep) {
   cairo_clip(cr);
 }
 
+void Painter::ClipOutDiscs(const Rect& r, std::span<const Vec3> discs) {
+  if (impl_->singular) return;
+  cairo_t* cr = impl_->cr;
+  const cairo_fill_rule_t rule = cairo_get_fill_rule(cr);
+  cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+  cairo_new_path(cr);
+  cairo_rectangle(cr, r.x, r.y, r.width, r.height);
+  cairo_clip(cr);
+  // One clip per disc (the rectangle with a hole), so overlapping discs cut their union.
+  for (const Vec3& d : discs) {
+    if (!(d.z > 0.0f) || !std::isfinite(d.x) || !std::isfinite(d.y) || !std::isfinite(d.z)) continue;
+    cairo_rectangle(cr, r.x, r.y, r.width, r.height);
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, d.x, d.y, d.z, 0, 2 * M_PI);
+    cairo_clip(cr);
+  }
+  cairo_set_fill_rule(cr, rule);
+}
+
 void Painter::Clear(Color c) {
   cairo_t* cr = impl_->cr;
   cairo_save(cr);

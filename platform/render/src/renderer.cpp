@@ -24,7 +24,17 @@ void SpriteRenderer::Draw(Painter& painter, const Affine2& worldToFrame) {
   if (!sprite || color.a <= 0) return;
   const Rect b = LocalBounds();
   painter.SetTransform(worldToFrame * LocalToWorld2D() * Affine2::Scale(1, -1));
-  painter.DrawSprite(*sprite, {b.x, -(b.y + b.height), b.width, b.height}, color, flipX, flipY);
+  const Rect dest{b.x, -(b.y + b.height), b.width, b.height};
+  if (cutouts.empty()) {
+    painter.DrawSprite(*sprite, dest, color, flipX, flipY);
+    return;
+  }
+  std::vector<Vec3> flipped(cutouts);  // into the drawing space, whose y points down
+  for (Vec3& d : flipped) d.y = -d.y;
+  painter.Save();
+  painter.ClipOutDiscs(dest, flipped);
+  painter.DrawSprite(*sprite, dest, color, flipX, flipY);
+  painter.Restore();
 }
 
 void MeshRenderer::Draw(Painter& painter, const Affine2& worldToFrame) {

@@ -161,6 +161,19 @@ TEST(Render, FlipAndPivotMoveTheImage) {
   EXPECT_TRUE(PixelIs(f, s.ToScreen({3.25f, -0.3f, 0}), {255, 255, 255, 255}));
 }
 
+TEST(Render, CutoutDiscsLeaveHolesInASpriteEvenWhereTheyOverlap) {
+  Scene s;
+  auto& r = s.AddSprite(Sprite::FromSvgText(SquareSvg("#ff8800", 200), "orange"), {1, 0, 0});  // 2 x 2 units
+  r.cutouts = {{0.6f, 0.6f, 0.5f}, {0.9f, 0.9f, 0.5f}};  // local units, overlapping near the top-right corner
+  const FrameBuffer& f = s.Frame();
+  const Rgba8 orange{255, 136, 0, 255}, white{255, 255, 255, 255};
+  EXPECT_TRUE(PixelIs(f, s.ToScreen({1.6f, 0.6f, 0}), white)) << "first disc";
+  EXPECT_TRUE(PixelIs(f, s.ToScreen({1.75f, 0.75f, 0}), white)) << "where both discs lie";
+  EXPECT_TRUE(PixelIs(f, s.ToScreen({1.9f, 0.9f, 0}), white)) << "second disc";
+  EXPECT_TRUE(PixelIs(f, s.ToScreen({0.4f, -0.6f, 0}), orange)) << "the rest is drawn";
+  EXPECT_TRUE(PixelIs(f, s.ToScreen({1.9f, -0.6f, 0}), orange)) << "y is not mirrored";
+}
+
 TEST(Render, BitmapSpritesMeshesAndDebugShapes) {
   Scene s;
   Image img(4, 4, {0, 200, 0, 255});

@@ -82,6 +82,9 @@ class Painter {
   /// Clips to a pie slice: angles in radians, measured in user space from +x towards +y,
   /// sweeping from `start` by `sweep` (negative: the other way).
   void ClipPie(Vec2 center, float radius, double start, double sweep);
+  /// Clips to `r` without the discs (x, y centre and z radius, user space): what lies inside
+  /// any disc is not drawn (a bitten sprite).
+  void ClipOutDiscs(const Rect& r, std::span<const Vec3> discs);
 
   // --- shapes -----------------------------------------------------------------------
   /// Fills the whole frame (ignores transform, clip and opacity).

@@ -34,6 +34,8 @@ class SpriteRenderer : public Renderer {
   /// Overrides the sprite's pivot when set (0..1, (0,0) bottom-left).
   bool overridePivot = false;
   Vec2 pivot{0.5f, 0.5f};
+  /// Discs cut out of the sprite (x, y centre and z radius in local units): a bitten look.
+  std::vector<Vec3> cutouts;
 
   SpriteRenderer() = default;
   explicit SpriteRenderer(SpritePtr s) : sprite(std::move(s)) {}
