@@ -5,6 +5,7 @@
 #include "movenet_debug_scene.h"
 #include "pp/core/world.h"
 #include "pp/games/bunny/bunny_game.h"
+#include "pp/games/burger/burger_game.h"
 #include "pp/games/common/arm_calibration_screen.h"
 #include "pp/games/caterpillar/caterpillar_game.h"
 #include "pp/games/sloth/sloth_scene.h"
@@ -31,7 +32,9 @@ void RegisterAllScenes(World& world) {
   workouts::screens::RegisterGraphScene(world);
   RegisterPhysicsTestScene(world);
   games::bunny::RegisterBunnyScene(world);
-  // The shoulder game's stand-in: the arm calibration and both arms' progress.
+  games::burger::RegisterBurgerScene(world);
+  // The shoulder game's stand-in (the arm calibration alone): registers nothing while the
+  // burger builder has the scene.
   games::common::RegisterArmTryoutScene(world);
   games::caterpillar::RegisterCaterpillarScene(world);
   games::sloth::RegisterSlothScene(world);
