@@ -24,6 +24,9 @@
 #include "pp/render/renderer.h"
 #include "pp/testsupport/shared_data.h"
 #include "pp/ui/ui_system.h"
+#include "pp/vision/blazepose/blazepose_sample.h"
+#include "pp/vision/movement/replay.h"
+#include "pp/vision/synth/synth.h"
 #include "pp/workouts/workout_actions.h"
 
 namespace pp::games::burger {
@@ -107,6 +110,13 @@ class BurgerGame : public ::testing::Test {
     render_ = std::make_unique<RenderSystem>(&presenter_);
     render_->AddLayer(&ui::UISystem::Install(*world_));
     world_->AddSystem<ShotSystem>().render = render_.get();
+    // A short recording of a child standing at rest: the pose driver takes it in place of the
+    // camera and loads no models (the arm values come from the test).
+    vision::synth::Options rest;
+    rest.exercise = vision::synth::Exercise::ShoulderFlexion;
+    rest.reps = 0;
+    rest.seconds = 0.5;
+    world_->AddSystem<vision::movement::Replay>(vision::synth::Synthesize(rest), false);
     world_->screen().width = 540;
     world_->screen().height = 960;
     RegisterBurgerScene(*world_);
@@ -129,6 +139,7 @@ class BurgerGame : public ::testing::Test {
   void TearDown() override {
     connections_.clear();
     world_.reset();
+    vision::blazepose::BlazePoseSample::ResetPublished();
   }
   /// As if the calibration had just finished with the arms down: the screen hides and the
   /// play starts.
