@@ -58,7 +58,7 @@ struct LevelBuilder {
   void Toy(Vec2 p) {
     Object& t = At(root, "Toy" + std::to_string(toys), p);
     Sprite(t, ToyArt(toys), {0.8f, 0.8f}, kToyOrder);
-    t.AddComponent<SphereCollider3D>(0.36f).SetTrigger(true);
+    t.AddComponent<SphereCollider3D>(0.4f).SetTrigger(true);
     t.AddComponent<GrapesToyTrigger>();
     t.SetActive(false);  // the level turns its toys on
     ++toys;
@@ -158,14 +158,12 @@ struct LevelFx {
 using Design = void (*)(LevelBuilder&, const LevelFx&);
 
 void PegGarden(LevelBuilder& b, const LevelFx&) {
-  for (int row = 0; row < 4; ++row) {
-    const float shift = row % 2 ? 0.6f : 0.0f;
-    for (float x : {-1.8f, -0.6f, 0.6f, 1.8f})
-      if (x + shift < 2.3f) b.Peg({x + shift, 1.9f - row * 1.1f});
-  }
-  b.ShelfToy({-1.6f, -3.3f});
-  b.ShelfToy({0.0f, -2.6f});
-  b.ShelfToy({1.6f, -3.3f});
+  // The first level: a few pegs to bounce off and three toys in easy reach.
+  for (float x : {-1.2f, 1.2f}) b.Peg({x, 1.6f});
+  for (float x : {-1.9f, 0.0f, 1.9f}) b.Peg({x, 0.4f});
+  b.ShelfToy({-1.4f, -3.0f});
+  b.ShelfToy({0.0f, -1.6f});
+  b.ShelfToy({1.4f, -3.0f});
 }
 
 void SlidingShelf(LevelBuilder& b, const LevelFx&) {

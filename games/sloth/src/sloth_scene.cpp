@@ -7,6 +7,7 @@
 #include <string>
 
 #include "pp/catalog/game_catalog.h"
+#include "pp/core/log.h"
 #include "pp/core/object.h"
 #include "pp/core/preferences.h"
 #include "pp/games/common/game_over_panel.h"
@@ -28,6 +29,9 @@
 #include "pp/tween/tween.h"
 #include "pp/ui/layout.h"
 #include "pp/ui/widgets.h"
+#include "pp/tracking/face_tracking.h"
+#include "pp/vision/face/face_mesh_sample.h"
+#include "pp/vision/webcam_input.h"
 #include "pp/workouts/float_ref.h"
 #include "pp/workouts/workout_data_collector.h"
 
@@ -91,46 +95,117 @@ class SlothMouth final : public Behaviour {
 
 }  // namespace
 
-/// Scene glue: the face height and the mouth drive the game; the first time the child sits up
-/// the game starts; its end shows the game-over panel. Keys stand in for the camera: Up sits
-/// up, Down slouches, Space opens and closes the mouth.
+/// Scene glue. The face tracker moves the face object (its height is the posture input) and
+/// opens the mouth; the calibration takes the child's tallest sitting height: once the face has
+/// been seen for 3 s and has not risen for 1 s, CalibrateHigh. The game starts the first time
+/// the child is up after that, and its end shows the game-over panel. Without face models (and
+/// no recording to replay) keys stand in for the camera: Up sits up, Down slouches, Space opens
+/// and closes the mouth.
 class SlothPlay final : public Behaviour {
  public:
+  static constexpr double kCalibrationSeenSeconds = 3.0;
+  static constexpr double kCalibrationStillSeconds = 1.0;
+
   Ref<GrapesGameManager> game;
   Ref<SlothMouthBallSpawner> spawner;
   Ref<Object> face, intro, hud, pauseButton;
+  Ref<ui::Text> introText;
   Ref<common::GameOverPanel> over;
   Ref<common::TrackingLostPause> lost;
+  Ref<vision::face::FaceMeshSample> driver;
+  Ref<vision::WebCamInput> webcam;
+  Ref<tracking::QVRtfLiteCustomFaceMeshController> controller;
+  Ref<tracking::QVRCalibrateAndroidFaceMesh> calibrate;
+  Ref<tracking::CustomFaceMeshManager> manager;
+  bool faceMode = false;
+  bool calibrated = false;
+
+  void OnStart() override {
+    faceMode = true;  // so that the first check below reports keys mode once
+    UpdateSource();
+  }
 
   void OnEnable() override {
     if (auto* g = game.get()) {
       WhileEnabled(g->OnGameCompleted.Subscribe([this] { Finished(); }));
       WhileEnabled(g->OnGameStart.Subscribe([this] { Started(); }));
     }
+    if (auto* m = manager.get()) {
+      WhileEnabled(m->OnMouthOpen.Subscribe([this] { Mouth(true); }));
+      WhileEnabled(m->OnMouthClose.Subscribe([this] { Mouth(false); }));
+    }
   }
 
   void OnUpdate() override {
-    const InputSystem* input = world().GetSystem<InputSystem>();
-    Object* f = face.get();
-    if (input && f) {
-      if (input->GetKeyDown(Key::Up)) f->transform().SetPosition({0, 1.2f, 0});
-      if (input->GetKeyDown(Key::Down)) f->transform().SetPosition({0, 0.3f, 0});
-    }
     GrapesGameManager* g = game.get();
     SlothMouthBallSpawner* s = spawner.get();
     if (!g || !s) return;
-    if (!g->isGameStarted && !g->isGameFinished && g->faceHeight() > kFaceUpHeight) g->StartGame();
-    if (input && g->playing() && input->GetKeyDown(Key::Space)) {
-      if (s->_userWantsToShoot) s->UserWantsToStopShooting();
-      else s->UserWantsToShoot();
+    if (!g->isGameStarted && !g->isGameFinished) UpdateSource();
+    if (faceMode) {
+      Calibrate();
+    } else {
+      Keys(*g, *s);
+      calibrated = true;
     }
+    if (calibrated && !g->isGameStarted && !g->isGameFinished && g->faceHeight() > kFaceUpHeight) g->StartGame();
     if (!g->playing() && s->_userWantsToShoot) s->UserWantsToStopShooting();
   }
 
  private:
+  /// The face source is live when a recording is replayed, or when the face models are loaded
+  /// and a camera has started; otherwise the keys play. Switched only before the game starts.
+  void UpdateSource() {
+    const auto* d = driver.get();
+    const auto* cam = webcam.get();
+    const bool live = d && (d->replaying() || (d->faceDetect && cam && !cam->cameraName.empty()));
+    if (live == faceMode) return;
+    faceMode = live;
+    calibrated = false;
+    seen_ = 0.0;
+    if (auto* m = manager.get()) m->SetEnabled(live);
+    if (!live) log::Info("sloth balls: no face tracking (no camera or no face models); keys stand in: Up, Down, Space");
+    if (auto* t = introText.get())
+      t->text = Translate(world(), live ? "Sit up as tall as you can and hold it!" : "Sit up tall, then open your mouth to feed the sloth!");
+  }
+  void Keys(GrapesGameManager& g, SlothMouthBallSpawner& s) {
+    const InputSystem* input = world().GetSystem<InputSystem>();
+    Object* f = face.get();
+    if (!input || !f) return;
+    if (input->GetKeyDown(Key::Up)) f->transform().SetPosition({0, 1.2f, 0});
+    if (input->GetKeyDown(Key::Down)) f->transform().SetPosition({0, 0.3f, 0});
+    if (g.playing() && input->GetKeyDown(Key::Space)) Mouth(!s._userWantsToShoot);
+  }
+  void Mouth(bool open) {
+    GrapesGameManager* g = game.get();
+    SlothMouthBallSpawner* s = spawner.get();
+    if (!g || !s) return;
+    if (open && g->playing()) s->UserWantsToShoot();
+    if (!open) s->UserWantsToStopShooting();
+  }
+  void Calibrate() {
+    if (calibrated) return;
+    const auto* c = controller.get();
+    if (!c || !c->hasProxy || c->isFaceLost) {
+      seen_ = 0.0;
+      return;
+    }
+    const double dt = time().unscaledDeltaTime();
+    seen_ += dt;
+    const float y = c->ProxyChildHeight();
+    if (seen_ <= dt || y > highest_ + 0.05f) {
+      highest_ = y;
+      lastRise_ = seen_;
+    }
+    if (seen_ >= kCalibrationSeenSeconds && seen_ - lastRise_ >= kCalibrationStillSeconds) {
+      if (auto* k = calibrate.get()) k->CalibrateHigh();
+      calibrated = true;
+      if (auto* t = introText.get()) t->text = Translate(world(), "Sit up tall, then open your mouth to feed the sloth!");
+    }
+  }
   void Started() {
     if (Object* i = intro.get()) i->SetActive(false);
     if (Object* p = pauseButton.get()) p->SetActive(true);
+    if (auto* l = lost.get(); l && faceMode) l->SetEnabled(true);
   }
   void Finished() {
     if (auto* s = spawner.get()) s->UserWantsToStopShooting();
@@ -140,6 +215,8 @@ class SlothPlay final : public Behaviour {
     GrapesGameManager* g = game.get();
     if (auto* o = over.get(); o && g) o->Show(g->currentScore, g->lastHighScore);
   }
+  double seen_ = 0.0, lastRise_ = 0.0;
+  float highest_ = 0.0f;
 };
 
 void BuildSlothScene(World& w) {
@@ -200,6 +277,23 @@ void BuildSlothScene(World& w) {
   Object& face = w.CreateObject("customFaceMesh");
   face.transform().SetPosition({0, 0.3f, 0});
 
+  // The face tracker on the camera picture (or a recording): the face object rises with the
+  // child's calibrated height (0 .. 2) and reports the mouth.
+  Object& tracker = w.CreateObject("FaceTracker");
+  auto& webcam = tracker.AddComponent<vision::WebCamInput>();
+  webcam.isFrontFacing = true;
+  auto& driver = tracker.AddComponent<vision::face::FaceMeshSample>();
+  driver.mainCam.Reset(&cam);
+  auto& controller = tracker.AddComponent<tracking::QVRtfLiteCustomFaceMeshController>();
+  controller.faceMeshSample.Reset(&driver);
+  auto& calibrate = tracker.AddComponent<tracking::QVRCalibrateAndroidFaceMesh>();
+  controller.squirrelFace.Reset(&w.CreateObject("FaceWeightsSource").AddComponent<tracking::FaceExpressionWeights>());
+  auto& weights = face.AddComponent<tracking::FaceExpressionWeights>();
+  auto& manager = face.AddComponent<tracking::CustomFaceMeshManager>();
+  manager._customFace.Reset(&weights);
+  manager.minimumHeadPosition = 0.0f;
+  manager.maxHeadPosition = 2.0f;
+
   // HUD: the way back and the pause button; the game's intro line.
   auto& hud = ui::CreateCanvas(w, "SlothHudCanvas", kReference);
   hud.sortingOrder = 5;
@@ -214,6 +308,11 @@ void BuildSlothScene(World& w) {
 
   auto& lost = w.CreateObject("TrackingLostPause").AddComponent<common::TrackingLostPause>();
   lost.ui.Reset(&ui);
+  Ref<tracking::QVRtfLiteCustomFaceMeshController> controllerRef(&controller);
+  lost.isTracked = [controllerRef] {
+    const auto* c = controllerRef.get();
+    return c && c->hasProxy && !c->isFaceLost;
+  };
   lost.SetEnabled(false);
 
   common::GameOverPanelOptions overOptions;
@@ -259,6 +358,12 @@ void BuildSlothScene(World& w) {
   play.spawner.Reset(&spawner);
   play.face.Reset(&face);
   play.intro.Reset(&intro.object());
+  play.introText.Reset(&line);
+  play.driver.Reset(&driver);
+  play.webcam.Reset(&webcam);
+  play.controller.Reset(&controller);
+  play.calibrate.Reset(&calibrate);
+  play.manager.Reset(&manager);
   play.hud.Reset(&hud.object());
   play.pauseButton.Reset(&pause.pauseButton->object());
   play.over.Reset(&over);

@@ -30,6 +30,8 @@
 #include "pp/render/render_system.h"
 #include "pp/testsupport/shared_data.h"
 #include "pp/ui/ui_system.h"
+#include "pp/vision/movement/replay.h"
+#include "pp/vision/synth/synth.h"
 #include "pp/workouts/save_load_manager.h"
 #include "pp/workouts/workout_data_processor.h"
 
@@ -65,9 +67,11 @@ class SlothScene : public ::testing::Test {
     connections_.push_back(QVR_FXActions::onFXPackRequested.Subscribe([this](const FXRequest& r) {
       if (r.pack) ++fx_[r.pack->name];
     }));
+    BeforeLoad();
     world_->LoadSceneNow(catalog::Get(catalog::WorkoutType::SpineExtension).sceneName);
     world_->Run(2, kFrame);
   }
+  virtual void BeforeLoad() {}
   void TearDown() override {
     connections_.clear();
     world_.reset();
@@ -198,6 +202,36 @@ TEST_F(SlothScene, EveryLevelLoadsWithToysAndTheVaseShattersAndTheBarrelExplodes
       EXPECT_GE(fx_["Shatter"], 3) << "both crates in the blast shattered";
     }
   }
+}
+
+/// The child in front of the camera, replayed from a synthetic spine-extension recording: slumped,
+/// then six long lifts of the upper body with the mouth open in the middle of each.
+class SlothReplay : public SlothScene {
+ protected:
+  void BeforeLoad() override {
+    vision::synth::Options o;
+    o.exercise = vision::synth::Exercise::SpineExtension;
+    o.reps = 6;
+    o.holdSeconds = 8.0;
+    o.seed = 5;
+    world_->AddSystem<vision::movement::Replay>(vision::synth::Synthesize(o), false);
+  }
+};
+
+TEST_F(SlothReplay, ARecordedChildCalibratesSitsUpFeedsTheSlothAndClearsTheFirstLevel) {
+  const auto* replay = world_->GetSystem<vision::movement::Replay>();
+  bool shot = false;
+  for (int i = 0; i < 120 * 30 && !replay->finished() && !Game().isGameFinished; ++i) {
+    Play(kFrame);
+    if (!shot && Game().currentScore > 0) {
+      Shot("replay_first_point");
+      shot = true;
+    }
+  }
+  EXPECT_TRUE(Game().isGameStarted || Game().isGameFinished) << "calibrated and sat up";
+  EXPECT_GE(world_->preferences().GetInt("Grapes_completed_level_count"), 1) << "the first level was cleared";
+  EXPECT_GE(Game().currentScore, 3);
+  EXPECT_GT(fx_["SlothShoot"], 5) << "the open mouth shoots";
 }
 
 }  // namespace
