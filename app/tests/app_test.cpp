@@ -12,29 +12,17 @@
 
 #include <nlohmann/json.hpp>
 
+#include "game_road.h"
 #include "options.h"
 #include "pp/image/image.h"
 #include "pp/testsupport/shared_data.h"
 #include "pp/vision/face/face_mesh_sample.h"
 #include "pp/vision/movement/recording.h"
 #include "pp/vision/synth/synth.h"
-#include "pp/core/time.h"
-#include "pp/workouts/save_load_manager.h"
-#include "pp/workouts/workout_data_processor.h"
 
 namespace pp::app {
 namespace {
 namespace fs = std::filesystem;
-
-using RunResult = pp::testsupport::CommandResult;
-
-// `env` sets variables for the run only (e.g. "LANG=fr_FR.UTF-8"); LC_ALL and LC_MESSAGES are
-// cleared then so that LANG decides the system language.
-RunResult RunApp(const std::string& args, const std::string& env = {}) {
-  const std::string prefix = env.empty() ? std::string() : "env -u LC_ALL -u LC_MESSAGES " + env + " ";
-  const std::string cmd = prefix + std::string(PP_APP_EXE) + " " + args + " 2>&1";
-  return testsupport::RunCommand(cmd);
-}
 
 TEST(Options, ParsesAndRejects) {
   auto r = ParseOptions({"--headless", "--frames", "10", "--scene", "empty", "--data-dir", "/tmp/x"});
@@ -275,16 +263,7 @@ TEST(App, ScriptedFirstVisitToTheRoomAndTheNextDay) {
 // button and the game-over panel, back to the room: the reward earned and dropped in, the
 // best score kept, and one hip-flexion workout with a hold per raise in workouts.dat.
 TEST(App, ScriptedRoadOfTheBunnyJumperFromTheRoomAndBack) {
-  const fs::path data = fs::temp_directory_path() / ("pp-bunny-road-" + std::to_string(::getpid()));
-  const fs::path shots = data / "shots";
-  fs::remove_all(data);
-  fs::create_directories(shots);
-  {
-    nlohmann::json prefs = {{"format", "pebble-pals-preferences"}, {"version", 1}, {"values", nlohmann::json::object()}};
-    prefs["values"]["CurrentCharacter"] = {{"int", 0}};
-    prefs["values"]["IsIntroductionCompleted"] = {{"int", 1}};
-    std::ofstream(data / "preferences.json") << prefs.dump(2);
-  }
+  GameRoad road("pp-bunny-road", 0);
   namespace synth = vision::synth;
   synth::Options calibration;
   calibration.reps = 2;
@@ -297,39 +276,23 @@ TEST(App, ScriptedRoadOfTheBunnyJumperFromTheRoomAndBack) {
   raises.seed = 11;
   vision::movement::Recording rec = synth::Synthesize(calibration);
   vision::movement::Append(rec, synth::Synthesize(raises));
-  std::string error;
-  ASSERT_TRUE(vision::movement::Save(data / "legs.jsonl", rec, &error)) << error;
 
-  auto run = RunApp("--headless --scene 4_Meta_Scene --data-dir " + data.string() + " --screenshot-dir " + shots.string() +
-                        " --movement " + (data / "legs.jsonl").string() + " --input-script " PP_BUNNY_ROAD_SCRIPT,
-                    "LANG=fr_FR.UTF-8");
+  const auto run = road.Run(rec, "bunny_road.txt", "LANG=fr_FR.UTF-8");
   ASSERT_EQ(run.exitCode, 0) << run.out;
-  nlohmann::json after;
-  std::ifstream(data / "preferences.json") >> after;
-  const auto& v = after["values"];
-  for (const char* key : {"BalloonEarnedStatus", "BalloonEarnedStatus_First_Drop", "FirstItemEarned"}) {
-    ASSERT_TRUE(v.contains(key)) << key;
-    EXPECT_EQ(v[key]["int"], 1) << key;
-  }
+  ASSERT_NO_FATAL_FAILURE(road.ExpectRewardEarnedAndDroppedIn("BalloonEarnedStatus"));
+  const nlohmann::json v = road.Values();
   ASSERT_TRUE(v.contains("BunnyHighScore"));
   EXPECT_EQ(v["BunnyHighScore"]["int"], 4);  // a point per landing
 
-  WorkoutDatabase::Reset();
-  QVRWorkoutSaveLoadManager::SetDataFolder(data);
-  SystemWallClock clock;
-  WorkoutDataProcessor store(clock);
-  store.LoadAllWorkoutsFromDB();
-  ASSERT_EQ(store.Workouts.size(), 1u);
-  EXPECT_EQ(store.Workouts[0].type(), "HipFlexion");
-  const auto holds = store.Workouts[0].staticHolds();
+  const auto& workouts = road.Workouts();
+  ASSERT_EQ(workouts.size(), 1u);
+  EXPECT_EQ(workouts[0].type(), "HipFlexion");
+  const auto holds = workouts[0].staticHolds();
   ASSERT_TRUE(holds);
   EXPECT_EQ(holds->size(), 4u);
   for (const auto& h : *holds) EXPECT_NEAR(h.duration(), 2.0, 0.5);
-  WorkoutDatabase::Reset();
-  for (const char* f : {"01_room.png", "02_transition.png", "03_calibration.png", "04_play.png", "05_pause.png",
-                        "06_played.png", "07_game_over.png", "08_room_with_reward.png"})
-    EXPECT_TRUE(fs::exists(shots / f)) << f;
-  if (!std::getenv("PP_KEEP_ROAD")) fs::remove_all(data);
+  road.ExpectShots({"01_room.png", "02_transition.png", "03_calibration.png", "04_play.png", "05_pause.png",
+                    "06_played.png", "07_game_over.png", "08_room_with_reward.png"});
 }
 
 // The caterpillar basket's whole road from the room's button: the knee calibration, ten knee
@@ -337,16 +300,7 @@ TEST(App, ScriptedRoadOfTheBunnyJumperFromTheRoomAndBack) {
 // game-over panel, back to the room with the drink dropped in, the best score and one
 // knee-extension workout with a hold per extension.
 TEST(App, ScriptedRoadOfTheCaterpillarBasketFromTheRoomAndBack) {
-  const fs::path data = fs::temp_directory_path() / ("pp-caterpillar-road-" + std::to_string(::getpid()));
-  const fs::path shots = data / "shots";
-  fs::remove_all(data);
-  fs::create_directories(shots);
-  {
-    nlohmann::json prefs = {{"format", "pebble-pals-preferences"}, {"version", 1}, {"values", nlohmann::json::object()}};
-    prefs["values"]["CurrentCharacter"] = {{"int", 1}};
-    prefs["values"]["IsIntroductionCompleted"] = {{"int", 1}};
-    std::ofstream(data / "preferences.json") << prefs.dump(2);
-  }
+  GameRoad road("pp-caterpillar-road", 1);
   namespace synth = vision::synth;
   synth::Options calibration;
   calibration.exercise = synth::Exercise::KneeExtension;
@@ -361,42 +315,26 @@ TEST(App, ScriptedRoadOfTheCaterpillarBasketFromTheRoomAndBack) {
   play.seed = 11;
   vision::movement::Recording rec = synth::Synthesize(calibration);
   vision::movement::Append(rec, synth::Synthesize(play));
-  std::string error;
-  ASSERT_TRUE(vision::movement::Save(data / "knees.jsonl", rec, &error)) << error;
 
-  auto run = RunApp("--headless --scene 4_Meta_Scene --data-dir " + data.string() + " --screenshot-dir " + shots.string() +
-                        " --movement " + (data / "knees.jsonl").string() + " --input-script " PP_CATERPILLAR_ROAD_SCRIPT,
-                    "LANG=pt_BR.UTF-8");
+  const auto run = road.Run(rec, "caterpillar_road.txt", "LANG=pt_BR.UTF-8");
   ASSERT_EQ(run.exitCode, 0) << run.out;
-  nlohmann::json after;
-  std::ifstream(data / "preferences.json") >> after;
-  const auto& v = after["values"];
-  for (const char* key : {"DrinkEarnedStatus", "DrinkEarnedStatus_First_Drop", "FirstItemEarned"}) {
-    ASSERT_TRUE(v.contains(key)) << key;
-    EXPECT_EQ(v[key]["int"], 1) << key;
-  }
+  ASSERT_NO_FATAL_FAILURE(road.ExpectRewardEarnedAndDroppedIn("DrinkEarnedStatus"));
+  const nlohmann::json v = road.Values();
   ASSERT_TRUE(v.contains("ToucanHighScore"));
   EXPECT_EQ(v["ToucanHighScore"]["int"], 1);  // one butterfly
 
-  WorkoutDatabase::Reset();
-  QVRWorkoutSaveLoadManager::SetDataFolder(data);
-  SystemWallClock clock;
-  WorkoutDataProcessor store(clock);
-  store.LoadAllWorkoutsFromDB();
-  ASSERT_EQ(store.Workouts.size(), 1u);
-  EXPECT_EQ(store.Workouts[0].type(), "KneeExtension");
-  const auto holds = store.Workouts[0].staticHolds();
+  const auto& workouts = road.Workouts();
+  ASSERT_EQ(workouts.size(), 1u);
+  EXPECT_EQ(workouts[0].type(), "KneeExtension");
+  const auto holds = workouts[0].staticHolds();
   ASSERT_TRUE(holds);
   EXPECT_EQ(holds->size(), 10u);
   for (const auto& h : *holds) {
     EXPECT_GT(h.duration(), 0.4);  // the last one ends as the butterfly takes off
     EXPECT_LT(h.duration(), 2.2);
   }
-  WorkoutDatabase::Reset();
-  for (const char* f : {"01_room.png", "02_transition.png", "03_calibration.png", "04_play.png", "05_pause.png",
-                        "06_played.png", "07_game_over.png", "08_room_with_reward.png"})
-    EXPECT_TRUE(fs::exists(shots / f)) << f;
-  if (!std::getenv("PP_KEEP_ROAD")) fs::remove_all(data);
+  road.ExpectShots({"01_room.png", "02_transition.png", "03_calibration.png", "04_play.png", "05_pause.png",
+                    "06_played.png", "07_game_over.png", "08_room_with_reward.png"});
 }
 
 }  // namespace
