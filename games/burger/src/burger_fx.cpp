@@ -7,8 +7,7 @@
 
 #include "pp/audio/sounds.h"
 #include "pp/audio/synth.h"
-#include "pp/core/object.h"
-#include "pp/render/particles.h"
+#include "pp/fx/bursts.h"
 
 namespace pp::games::burger {
 
@@ -61,52 +60,6 @@ audio::ClipPtr Frost() {
   return c;
 }
 
-struct BurstDef {
-  const char* name;
-  ParticleShape shape = ParticleShape::Disc;
-  Color a = Color::White(), b = Color::White();
-  int count = 10;
-  FloatRange speed{1.0f, 2.0f}, size{0.12f, 0.22f}, lifetime{0.45f, 0.8f};
-  float gravity = 1.0f, direction = 90.0f, arc = 140.0f, radius = 0.2f, duration = 0.2f, rate = 0.0f;
-};
-
-std::shared_ptr<const Template> Burst(const BurstDef& d, int layer) {
-  auto t = std::make_shared<Template>();
-  t->name = d.name;
-  t->build = [d, layer](Object& root) {
-    root.SetLayer(layer);
-    auto& p = root.AddComponent<ParticleSystem>();
-    p.duration = d.duration;
-    if (d.rate > 0) p.rateOverTime = d.rate;
-    else p.bursts = {{0.0f, d.count}};
-    p.startLifetime = d.lifetime;
-    p.startSpeed = d.speed;
-    p.startSize = d.size;
-    p.startColorA = d.a;
-    p.startColorB = d.b;
-    p.gravity = d.gravity;
-    p.drag = 0.8f;
-    p.direction = d.direction;
-    p.arcDegrees = d.arc;
-    p.radius = d.radius;
-    p.shape = d.shape;
-    p.endSizeMultiplier = 0.5f;
-    p.sortingOrder = 60;
-    p.stopAction = ParticleStopAction::Destroy;
-  };
-  return t;
-}
-
-FXPackPtr Pack(const char* name, audio::ClipPtr clip, bool vary, std::shared_ptr<const Template> particles = nullptr) {
-  auto p = std::make_shared<QVR_FXPack>();
-  p->name = name;
-  if (clip) p->clips.push_back(std::move(clip));
-  p->randomizePitch = vary;
-  p->randomizeVolume = vary;
-  p->particleFX = std::move(particles);
-  return p;
-}
-
 }  // namespace
 
 BurgerFxPacks MakeBurgerFxPacks(int layer) {
@@ -114,52 +67,50 @@ BurgerFxPacks MakeBurgerFxPacks(int layer) {
               pink = Color::Hex(0xff7aa2), leaf = Color::Hex(0x7bd389), slime = Color::Hex(0xa8d86e),
               flame = Color::Hex(0xff6b2c), ice = Color::Hex(0xbfeaff), ocean = Color::Hex(0x4cc9f0),
               cloud = Color::Hex(0xeaf7ff);
+  const fx::BurstStyle look{.layer = layer};
+  using fx::MakeBurst;
+  using fx::MakePack;
   BurgerFxPacks p;
-  p.overlap = Pack("BurgerTrayTouch", audio::sounds::Pop(), true);
-  p.palmExit = Pack("BurgerLetGo", audio::sounds::Whoosh(), true);
-  p.grab = Pack("BurgerGrab", audio::sounds::Chime(), false,
-                Burst({.name = "GrabSparkles", .shape = ParticleShape::Star, .a = sunny, .b = Color::White(), .count = 8,
-                       .arc = 360.0f},
-                      layer));
-  p.place = Pack("BurgerPlace", audio::sounds::Pop(), true,
-                 Burst({.name = "PlacePuff", .a = Color::White(), .b = cloud, .count = 8, .speed = {1.0f, 2.0f},
-                        .gravity = 0.5f, .direction = 0.0f, .arc = 360.0f, .radius = 0.6f},
-                       layer));
-  p.eatSound = Pack("BurgerChomp", Chomp(), true);
+  p.overlap = MakePack("BurgerTrayTouch", audio::sounds::Pop(), true);
+  p.palmExit = MakePack("BurgerLetGo", audio::sounds::Whoosh(), true);
+  p.grab = MakePack("BurgerGrab", audio::sounds::Chime(), false,
+                    MakeBurst("GrabSparkles", look, {.shape = ParticleShape::Star, .a = sunny, .b = Color::White(),
+                                                     .count = 8, .arc = 360.0f}));
+  p.place = MakePack("BurgerPlace", audio::sounds::Pop(), true,
+                     MakeBurst("PlacePuff", look, {.a = Color::White(), .b = cloud, .count = 8, .speed = {1.0f, 2.0f},
+                                                   .gravity = 0.5f, .direction = 0.0f, .arc = 360.0f, .radius = 0.6f}));
+  p.eatSound = MakePack("BurgerChomp", Chomp(), true);
   for (int i = 0; i < 5; ++i)
-    p.eat.push_back(Pack(i < 4 ? "BurgerBite" : "BurgerGone", nullptr, false,
-                         Burst({.name = "Crumbs", .a = crust, .b = crumb, .count = i < 4 ? 10 : 22, .speed = {1.5f, 3.0f},
-                                .size = {0.1f, 0.2f}, .gravity = 6.0f, .direction = 270.0f, .arc = 200.0f},
-                               layer)));
-  p.monster.lickLips = Pack("MonsterLickLips", Slurp(), false,
-                            Burst({.name = "Hearts", .shape = ParticleShape::Star, .a = pink, .b = sunny, .count = 14,
-                                   .speed = {1.5f, 3.0f}, .size = {0.2f, 0.34f}, .lifetime = {0.8f, 1.3f},
-                                   .gravity = -0.5f, .arc = 160.0f, .radius = 1.0f},
-                                  layer));
-  p.monster.disgusted = Pack("MonsterDisgusted", Yuck(), false,
-                             Burst({.name = "YuckBubbles", .a = slime, .b = leaf, .count = 16, .speed = {0.8f, 1.8f},
-                                    .size = {0.2f, 0.4f}, .lifetime = {0.9f, 1.5f}, .gravity = -1.0f, .radius = 1.2f},
-                                   layer));
-  p.monster.flameBreath = Pack("MonsterFlameBreath", Flame(), false,
-                               Burst({.name = "Flames", .a = flame, .b = sunny, .speed = {4.0f, 6.0f}, .size = {0.3f, 0.6f},
-                                      .lifetime = {0.4f, 0.7f}, .gravity = -2.0f, .direction = 270.0f, .arc = 40.0f,
-                                      .radius = 0.3f, .duration = 1.0f, .rate = 70.0f},
-                                     layer));
-  p.monster.coldBreath = Pack("MonsterColdBreath", Frost(), false,
-                              Burst({.name = "Frost", .shape = ParticleShape::Star, .a = ice, .b = ocean,
-                                     .speed = {3.0f, 5.0f}, .size = {0.2f, 0.4f}, .lifetime = {0.6f, 1.0f},
-                                     .gravity = 1.0f, .direction = 270.0f, .arc = 50.0f, .radius = 0.3f,
-                                     .duration = 1.0f, .rate = 50.0f},
-                                    layer));
-  p.monster.burp = Pack("MonsterBurp", Burp(0.35f), false,
-                        Burst({.name = "BurpPuff", .a = Color::White(), .b = cloud, .count = 6, .speed = {0.8f, 1.4f},
-                               .size = {0.3f, 0.5f}, .gravity = -0.5f},
-                              layer));
-  p.monster.longBurp = Pack("MonsterLongBurp", Burp(0.9f), false,
-                            Burst({.name = "BigBurpPuff", .a = Color::White(), .b = cloud, .count = 16,
-                                   .speed = {1.0f, 2.0f}, .size = {0.4f, 0.7f}, .lifetime = {0.8f, 1.4f},
-                                   .gravity = -0.6f},
-                                  layer));
+    p.eat.push_back(MakePack(i < 4 ? "BurgerBite" : "BurgerGone", nullptr, false,
+                             MakeBurst("Crumbs", look, {.a = crust, .b = crumb, .count = i < 4 ? 10 : 22,
+                                                        .speed = {1.5f, 3.0f}, .size = {0.1f, 0.2f}, .gravity = 6.0f,
+                                                        .direction = 270.0f, .arc = 200.0f})));
+  p.monster.lickLips = MakePack("MonsterLickLips", Slurp(), false,
+                                MakeBurst("Hearts", look, {.shape = ParticleShape::Star, .a = pink, .b = sunny, .count = 14,
+                                                           .speed = {1.5f, 3.0f}, .size = {0.2f, 0.34f}, .gravity = -0.5f,
+                                                           .arc = 160.0f, .lifetime = FloatRange{0.8f, 1.3f}, .radius = 1.0f}));
+  p.monster.disgusted = MakePack("MonsterDisgusted", Yuck(), false,
+                                 MakeBurst("YuckBubbles", look, {.a = slime, .b = leaf, .count = 16, .speed = {0.8f, 1.8f},
+                                                                 .size = {0.2f, 0.4f}, .gravity = -1.0f, .arc = 140.0f,
+                                                                 .lifetime = FloatRange{0.9f, 1.5f}, .radius = 1.2f}));
+  p.monster.flameBreath = MakePack("MonsterFlameBreath", Flame(), false,
+                                   MakeBurst("Flames", look, {.a = flame, .b = sunny, .speed = {4.0f, 6.0f},
+                                                              .size = {0.3f, 0.6f}, .gravity = -2.0f, .direction = 270.0f,
+                                                              .arc = 40.0f, .duration = 1.0f, .lifetime = FloatRange{0.4f, 0.7f},
+                                                              .rate = 70.0f, .radius = 0.3f}));
+  p.monster.coldBreath = MakePack("MonsterColdBreath", Frost(), false,
+                                  MakeBurst("Frost", look, {.shape = ParticleShape::Star, .a = ice, .b = ocean,
+                                                            .speed = {3.0f, 5.0f}, .size = {0.2f, 0.4f}, .gravity = 1.0f,
+                                                            .direction = 270.0f, .arc = 50.0f, .duration = 1.0f,
+                                                            .lifetime = FloatRange{0.6f, 1.0f}, .rate = 50.0f, .radius = 0.3f}));
+  p.monster.burp = MakePack("MonsterBurp", Burp(0.35f), false,
+                            MakeBurst("BurpPuff", look, {.a = Color::White(), .b = cloud, .count = 6, .speed = {0.8f, 1.4f},
+                                                         .size = {0.3f, 0.5f}, .gravity = -0.5f, .arc = 140.0f}));
+  p.monster.longBurp = MakePack("MonsterLongBurp", Burp(0.9f), false,
+                                MakeBurst("BigBurpPuff", look, {.a = Color::White(), .b = cloud, .count = 16,
+                                                                .speed = {1.0f, 2.0f}, .size = {0.4f, 0.7f},
+                                                                .gravity = -0.6f, .arc = 140.0f,
+                                                                .lifetime = FloatRange{0.8f, 1.4f}}));
   return p;
 }
 

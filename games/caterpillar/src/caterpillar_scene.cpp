@@ -10,6 +10,7 @@
 #include "pp/core/object.h"
 #include "pp/core/preferences.h"
 #include "pp/core/world.h"
+#include "pp/fx/bursts.h"
 #include "pp/games/caterpillar/caterpillar_game.h"
 #include "pp/games/common/bbunny_auto_calibration_checker.h"
 #include "pp/games/common/game_over_panel.h"
@@ -119,53 +120,6 @@ ui::Slider& KneeBar(Object& canvas, bool left, ui::Image** fillOut) {
 
 // --- effects ---------------------------------------------------------------------------------
 
-struct BurstDef {
-  ParticleShape shape = ParticleShape::Disc;
-  Color a, b;
-  int count = 10;
-  FloatRange speed{1.0f, 2.0f}, size{0.12f, 0.22f};
-  float gravity = 1.0f, direction = 90.0f, arc = 360.0f, duration = 0.2f;
-  FloatRange lifetime{0.45f, 0.8f};
-  int burstsOver = 1;  // bursts spread over `duration` (a trail rather than one pop)
-};
-
-std::shared_ptr<const Template> Burst(const char* name, BurstDef d) {
-  auto t = std::make_shared<Template>();
-  t->name = name;
-  t->build = [d](Object& root) {
-    root.SetLayer(kGameLayer);
-    auto& p = root.AddComponent<ParticleSystem>();
-    p.duration = d.duration;
-    for (int i = 0; i < d.burstsOver; ++i)
-      p.bursts.push_back({d.duration * static_cast<float>(i) / static_cast<float>(d.burstsOver), d.count});
-    p.startLifetime = d.lifetime;
-    p.startSpeed = d.speed;
-    p.startSize = d.size;
-    p.startColorA = d.a;
-    p.startColorB = d.b;
-    p.gravity = d.gravity;
-    p.drag = 0.8f;
-    p.direction = d.direction;
-    p.arcDegrees = d.arc;
-    p.radius = 0.25f;
-    p.shape = d.shape;
-    p.endSizeMultiplier = 0.4f;
-    p.sortingOrder = 80;
-    p.stopAction = ParticleStopAction::Destroy;
-  };
-  return t;
-}
-
-FXPackPtr Pack(const char* name, audio::ClipPtr clip, bool pitch, std::shared_ptr<const Template> particles = nullptr) {
-  auto p = std::make_shared<QVR_FXPack>();
-  p->name = name;
-  if (clip) p->clips.push_back(std::move(clip));
-  p->randomizePitch = pitch;
-  p->randomizeVolume = pitch;
-  p->particleFX = std::move(particles);
-  return p;
-}
-
 struct Packs {
   FXPackPtr drop, drop2, eat, smoke, celebration, butterfly, butterflyLong, celebrationSfx, butterflySfx;
 };
@@ -173,26 +127,29 @@ struct Packs {
 Packs MakePacks() {
   const Color white = Color::White(), cloud = Color::Hex(0xeaf7ff), leaf = Color::Hex(0x7bd389),
               pink = Color::Hex(0xff7aa2), ocean = Color::Hex(0x4cc9f0), grape = Color::Hex(0x9d79f2);
+  const fx::BurstStyle look{.layer = kGameLayer, .radius = 0.25f, .endSizeMultiplier = 0.4f, .sortingOrder = 80};
+  using fx::MakeBurst;
+  using fx::MakePack;
   Packs p;
-  p.drop = Pack("BasketTip", audio::sounds::Whoosh(), true,
-                Burst("TipLeaves", {ParticleShape::Disc, leaf, Color::Hex(0xa8e6b0), 8, {0.8f, 1.6f}, {0.1f, 0.18f}, 1.5f}));
-  p.drop2 = Pack("BasketSparkle", nullptr, false,
-                 Burst("TipSparkles", {ParticleShape::Star, kSunny, white, 6, {0.6f, 1.4f}, {0.12f, 0.2f}, 0.5f}));
+  p.drop = MakePack("BasketTip", audio::sounds::Whoosh(), true,
+                    MakeBurst("TipLeaves", look, {ParticleShape::Disc, leaf, Color::Hex(0xa8e6b0), 8, {0.8f, 1.6f}, {0.1f, 0.18f}, 1.5f}));
+  p.drop2 = MakePack("BasketSparkle", nullptr, false,
+                     MakeBurst("TipSparkles", look, {ParticleShape::Star, kSunny, white, 6, {0.6f, 1.4f}, {0.12f, 0.2f}, 0.5f}));
   // The eat burst takes the fruit's colour (the effect's colour override).
-  p.eat = Pack("CaterpillarEat", audio::sounds::Pop(), true,
-               Burst("EatBits", {ParticleShape::Disc, white, white, 12, {1.2f, 2.6f}, {0.12f, 0.24f}, 2.0f}));
-  p.smoke = Pack("CaterpillarTransform", audio::sounds::Whoosh(), false,
-                 Burst("TransformPuff", {ParticleShape::Disc, white, cloud, 30, {1.0f, 2.4f}, {0.3f, 0.55f}, -0.3f, 90, 360,
-                                         0.2f, {0.6f, 1.1f}}));
-  p.celebration = Pack("CaterpillarConfetti", audio::sounds::Chime(), false,
-                       Burst("Confetti", {ParticleShape::Star, pink, kSunny, 26, {2.0f, 4.0f}, {0.16f, 0.3f}, 2.5f}));
-  p.butterfly = Pack("ButterflyStars", audio::sounds::Chime(), false,
-                     Burst("ButterflyStars", {ParticleShape::Star, ocean, grape, 20, {1.5f, 3.0f}, {0.16f, 0.28f}, 0.5f}));
-  p.butterflyLong = Pack("ButterflyTrail", nullptr, false,
-                         Burst("ButterflyTrail", {ParticleShape::Star, kSunny, pink, 4, {0.3f, 0.9f}, {0.12f, 0.22f}, -0.5f, 270,
-                                                  90, 1.5f, {0.8f, 1.2f}, 10}));
-  p.celebrationSfx = Pack("CaterpillarCheer", audio::sounds::Chime(), false);
-  p.butterflySfx = Pack("ButterflyPop", audio::sounds::Pop(), false);
+  p.eat = MakePack("CaterpillarEat", audio::sounds::Pop(), true,
+                   MakeBurst("EatBits", look, {ParticleShape::Disc, white, white, 12, {1.2f, 2.6f}, {0.12f, 0.24f}, 2.0f}));
+  p.smoke = MakePack("CaterpillarTransform", audio::sounds::Whoosh(), false,
+                     MakeBurst("TransformPuff", look, {ParticleShape::Disc, white, cloud, 30, {1.0f, 2.4f}, {0.3f, 0.55f}, -0.3f, 90, 360,
+                                             0.2f, FloatRange{0.6f, 1.1f}}));
+  p.celebration = MakePack("CaterpillarConfetti", audio::sounds::Chime(), false,
+                           MakeBurst("Confetti", look, {ParticleShape::Star, pink, kSunny, 26, {2.0f, 4.0f}, {0.16f, 0.3f}, 2.5f}));
+  p.butterfly = MakePack("ButterflyStars", audio::sounds::Chime(), false,
+                         MakeBurst("ButterflyStars", look, {ParticleShape::Star, ocean, grape, 20, {1.5f, 3.0f}, {0.16f, 0.28f}, 0.5f}));
+  p.butterflyLong = MakePack("ButterflyTrail", nullptr, false,
+                             MakeBurst("ButterflyTrail", look, {ParticleShape::Star, kSunny, pink, 4, {0.3f, 0.9f}, {0.12f, 0.22f}, -0.5f, 270,
+                                                      90, 1.5f, FloatRange{0.8f, 1.2f}, 10}));
+  p.celebrationSfx = MakePack("CaterpillarCheer", audio::sounds::Chime(), false);
+  p.butterflySfx = MakePack("ButterflyPop", audio::sounds::Pop(), false);
   return p;
 }
 

@@ -4,8 +4,7 @@
 
 #include "pp/audio/sounds.h"
 #include "pp/audio/synth.h"
-#include "pp/core/object.h"
-#include "pp/render/particles.h"
+#include "pp/fx/bursts.h"
 
 namespace pp::games::frog {
 
@@ -14,43 +13,6 @@ namespace {
 using audio::synth::Envelope;
 using audio::synth::Layer;
 using audio::synth::Wave;
-
-std::shared_ptr<const Template> Burst(const char* name, int layer, ParticleShape shape, Color a, Color b, int count,
-                                      FloatRange speed, FloatRange size, float gravity, float direction, float arc) {
-  auto t = std::make_shared<Template>();
-  t->name = name;
-  t->build = [=](Object& root) {
-    root.SetLayer(layer);
-    auto& p = root.AddComponent<ParticleSystem>();
-    p.duration = 0.2f;
-    p.bursts = {{0.0f, count}};
-    p.startLifetime = {0.45f, 0.85f};
-    p.startSpeed = speed;
-    p.startSize = size;
-    p.startColorA = a;
-    p.startColorB = b;
-    p.gravity = gravity;
-    p.drag = 0.8f;
-    p.direction = direction;
-    p.arcDegrees = arc;
-    p.radius = 0.15f;
-    p.shape = shape;
-    p.endSizeMultiplier = 0.5f;
-    p.sortingOrder = 60;
-    p.stopAction = ParticleStopAction::Destroy;
-  };
-  return t;
-}
-
-FXPackPtr Pack(const char* name, audio::ClipPtr clip, bool vary, std::shared_ptr<const Template> particles = nullptr) {
-  auto p = std::make_shared<QVR_FXPack>();
-  p->name = name;
-  if (clip) p->clips.push_back(std::move(clip));
-  p->randomizePitch = vary;
-  p->randomizeVolume = vary;
-  p->particleFX = std::move(particles);
-  return p;
-}
 
 audio::ClipPtr Sound(const char* name, std::vector<Layer> layers) { return audio::synth::Effect(name, layers); }
 
@@ -83,23 +45,26 @@ FrogFxPacks MakeFrogFxPacks(int layer) {
     c.tick1 = Sound("countdown_1", {Layer{Wave::Triangle, 659, 659, 0.22f, 0, Envelope{0.004f, 0.05f, 0.6f, 0.12f}, 0.5f, 0}});
     return c;
   }();
+  const fx::BurstStyle look{.layer = layer, .lifetime = {0.45f, 0.85f}, .radius = 0.15f};
+  using fx::MakeBurst;
+  using fx::MakePack;
   FrogFxPacks p;
-  p.submerge = Pack("FrogSubmerge", clips.blubDown, true,
-                    Burst("Ripples", layer, ParticleShape::Disc, white, sky, 8, {0.6f, 1.2f}, {0.1f, 0.18f}, 0.5f, 90, 160));
-  p.emerge = Pack("FrogEmerge", clips.splashUp, true,
-                  Burst("Splash", layer, ParticleShape::Disc, ocean, white, 14, {1.5f, 2.8f}, {0.08f, 0.16f}, 6.0f, 90, 120));
-  p.soapReceived = Pack("FrogSoap", clips.sparkle, false,
-                        Burst("SoapSparkles", layer, ParticleShape::Star, sunny, pink, 16, {1.5f, 3.0f}, {0.16f, 0.28f}, 0.5f, 90, 360));
-  p.tongueShoot = Pack("FrogTongue", clips.thwip, true);
-  p.eat = Pack("FrogEat", clips.gulp, true);
-  p.eatBad = Pack("FrogEatBad", clips.yuck, false,
-                  Burst("Stink", layer, ParticleShape::Disc, leaf, Color::Hex(0xc9ccd6), 8, {0.5f, 1.0f}, {0.14f, 0.24f}, -0.8f, 90, 120));
-  p.tongueGrab = Pack("FrogGrab", clips.plip, true);
-  p.bubblePop = Pack("BubblePop", audio::sounds::Pop(), true,
-                     Burst("BubbleDrops", layer, ParticleShape::Disc, white, sky, 12, {1.2f, 2.4f}, {0.06f, 0.12f}, 2.0f, 90, 360));
-  p.countDown3 = Pack("CountDown3", clips.tick3, false);
-  p.countDown2 = Pack("CountDown2", clips.tick2, false);
-  p.countDown1 = Pack("CountDown1", clips.tick1, false);
+  p.submerge = MakePack("FrogSubmerge", clips.blubDown, true,
+                        MakeBurst("Ripples", look, {ParticleShape::Disc, white, sky, 8, {0.6f, 1.2f}, {0.1f, 0.18f}, 0.5f, 90, 160}));
+  p.emerge = MakePack("FrogEmerge", clips.splashUp, true,
+                      MakeBurst("Splash", look, {ParticleShape::Disc, ocean, white, 14, {1.5f, 2.8f}, {0.08f, 0.16f}, 6.0f, 90, 120}));
+  p.soapReceived = MakePack("FrogSoap", clips.sparkle, false,
+                            MakeBurst("SoapSparkles", look, {ParticleShape::Star, sunny, pink, 16, {1.5f, 3.0f}, {0.16f, 0.28f}, 0.5f, 90, 360}));
+  p.tongueShoot = MakePack("FrogTongue", clips.thwip, true);
+  p.eat = MakePack("FrogEat", clips.gulp, true);
+  p.eatBad = MakePack("FrogEatBad", clips.yuck, false,
+                      MakeBurst("Stink", look, {ParticleShape::Disc, leaf, Color::Hex(0xc9ccd6), 8, {0.5f, 1.0f}, {0.14f, 0.24f}, -0.8f, 90, 120}));
+  p.tongueGrab = MakePack("FrogGrab", clips.plip, true);
+  p.bubblePop = MakePack("BubblePop", audio::sounds::Pop(), true,
+                         MakeBurst("BubbleDrops", look, {ParticleShape::Disc, white, sky, 12, {1.2f, 2.4f}, {0.06f, 0.12f}, 2.0f, 90, 360}));
+  p.countDown3 = MakePack("CountDown3", clips.tick3, false);
+  p.countDown2 = MakePack("CountDown2", clips.tick2, false);
+  p.countDown1 = MakePack("CountDown1", clips.tick1, false);
   return p;
 }
 

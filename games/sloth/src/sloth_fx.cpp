@@ -4,8 +4,7 @@
 
 #include "pp/audio/sounds.h"
 #include "pp/audio/synth.h"
-#include "pp/core/object.h"
-#include "pp/render/particles.h"
+#include "pp/fx/bursts.h"
 
 namespace pp::games::sloth {
 
@@ -15,42 +14,6 @@ using audio::synth::Envelope;
 using audio::synth::Layer;
 using audio::synth::Wave;
 
-std::shared_ptr<const Template> Burst(const char* name, ParticleShape shape, Color a, Color b, int count, FloatRange speed,
-                                      FloatRange size, float gravity, float arc = 360.0f) {
-  auto t = std::make_shared<Template>();
-  t->name = name;
-  t->build = [=](Object& root) {
-    auto& p = root.AddComponent<ParticleSystem>();
-    p.duration = 0.2f;
-    p.bursts = {{0.0f, count}};
-    p.startLifetime = {0.45f, 0.9f};
-    p.startSpeed = speed;
-    p.startSize = size;
-    p.startColorA = a;
-    p.startColorB = b;
-    p.gravity = gravity;
-    p.drag = 0.8f;
-    p.direction = 90.0f;
-    p.arcDegrees = arc;
-    p.radius = 0.25f;
-    p.shape = shape;
-    p.endSizeMultiplier = 0.4f;
-    p.sortingOrder = 60;
-    p.stopAction = ParticleStopAction::Destroy;
-  };
-  return t;
-}
-
-FXPackPtr Pack(const char* name, audio::ClipPtr clip, bool vary, std::shared_ptr<const Template> particles = nullptr) {
-  auto p = std::make_shared<QVR_FXPack>();
-  p->name = name;
-  if (clip) p->clips.push_back(std::move(clip));
-  p->randomizePitch = vary;
-  p->randomizeVolume = vary;
-  p->particleFX = std::move(particles);
-  return p;
-}
-
 audio::ClipPtr Beep(const char* name, float hz) {
   return audio::synth::Effect(name, {Layer{Wave::Triangle, hz, hz, 0.22f, 0.0f, Envelope{0.005f, 0.12f, 0.4f, 0.08f}, 0.5f, 0.0f}});
 }
@@ -59,30 +22,34 @@ SlothFxPacks Make() {
   const Color sunny = Color::Hex(0xffc93c), pink = Color::Hex(0xff7aa2), ocean = Color::Hex(0x4cc9f0),
               grape = Color::Hex(0x9d79f2), leaf = Color::Hex(0x7bd389), cream = Color::Hex(0xfff4e0),
               wood = Color::Hex(0xe0a96d);
+  // Drawn in front of the board on the default layer.
+  const fx::BurstStyle look{.lifetime = {0.45f, 0.9f}, .radius = 0.25f, .endSizeMultiplier = 0.4f};
+  using fx::MakeBurst;
+  using fx::MakePack;
   SlothFxPacks p;
-  p.shoot = Pack("SlothShoot",
-                 audio::synth::Effect("sloth_shoot", {Layer{Wave::Sine, 420.0f, 900.0f, 0.09f, 0.0f, Envelope{0.002f, 0.06f, 0.3f, 0.03f}, 0.5f, 0.0f},
-                                                      Layer{Wave::Noise, 1.0f, 1.0f, 0.03f, 0.0f, Envelope{0.001f, 0.02f, 0.0f, 0.01f}, 0.15f, 3000.0f}}),
-                 true);
-  p.bounce = Pack("NutBounce",
-                  audio::synth::Effect("nut_bounce", {Layer{Wave::Sine, 1300.0f, 700.0f, 0.04f, 0.0f, Envelope{0.001f, 0.03f, 0.0f, 0.02f}, 0.22f, 0.0f}}),
-                  true);
-  p.toyCollect = Pack("ToyCollect", audio::sounds::Chime(), false);
-  p.toySparkles = Pack("ToySparkles", nullptr, false,
-                       Burst("ToySparkles", ParticleShape::Star, sunny, pink, 18, {1.5f, 3.5f}, {0.16f, 0.3f}, 1.0f));
-  p.curtain = Pack("CurtainSwoosh", audio::sounds::Whoosh(), false);
-  p.countDown3 = Pack("CountDown3", Beep("count_3", 523.25f), false);
-  p.countDown2 = Pack("CountDown2", Beep("count_2", 587.33f), false);
-  p.countDown1 = Pack("CountDown1", Beep("count_1", 659.25f), false);
-  p.shatter = Pack("Shatter",
-                   audio::synth::Effect("shatter", {Layer{Wave::Noise, 1.0f, 1.0f, 0.18f, 0.0f, Envelope{0.001f, 0.1f, 0.2f, 0.08f}, 0.45f, 6000.0f},
-                                                    Layer{Wave::Sine, 2400.0f, 1800.0f, 0.12f, 0.0f, Envelope{0.001f, 0.1f, 0.0f, 0.05f}, 0.2f, 0.0f},
-                                                    Layer{Wave::Sine, 3100.0f, 2600.0f, 0.1f, 0.04f, Envelope{0.001f, 0.08f, 0.0f, 0.05f}, 0.15f, 0.0f}}),
-                   true, Burst("ShatterBits", ParticleShape::Disc, ocean, wood, 14, {2.0f, 4.0f}, {0.1f, 0.2f}, 6.0f));
-  p.boom = Pack("ConfettiBoom",
-                audio::synth::Effect("confetti_boom", {Layer{Wave::Noise, 1.0f, 1.0f, 0.35f, 0.0f, Envelope{0.002f, 0.2f, 0.3f, 0.15f}, 0.6f, 1500.0f},
-                                                       Layer{Wave::Sine, 160.0f, 50.0f, 0.3f, 0.0f, Envelope{0.002f, 0.2f, 0.2f, 0.1f}, 0.6f, 0.0f}}),
-                false, Burst("Confetti", ParticleShape::Star, grape, sunny, 40, {3.0f, 6.5f}, {0.14f, 0.3f}, 3.0f));
+  p.shoot = MakePack("SlothShoot",
+                     audio::synth::Effect("sloth_shoot", {Layer{Wave::Sine, 420.0f, 900.0f, 0.09f, 0.0f, Envelope{0.002f, 0.06f, 0.3f, 0.03f}, 0.5f, 0.0f},
+                                                          Layer{Wave::Noise, 1.0f, 1.0f, 0.03f, 0.0f, Envelope{0.001f, 0.02f, 0.0f, 0.01f}, 0.15f, 3000.0f}}),
+                     true);
+  p.bounce = MakePack("NutBounce",
+                      audio::synth::Effect("nut_bounce", {Layer{Wave::Sine, 1300.0f, 700.0f, 0.04f, 0.0f, Envelope{0.001f, 0.03f, 0.0f, 0.02f}, 0.22f, 0.0f}}),
+                      true);
+  p.toyCollect = MakePack("ToyCollect", audio::sounds::Chime(), false);
+  p.toySparkles = MakePack("ToySparkles", nullptr, false,
+                           MakeBurst("ToySparkles", look, {ParticleShape::Star, sunny, pink, 18, {1.5f, 3.5f}, {0.16f, 0.3f}, 1.0f}));
+  p.curtain = MakePack("CurtainSwoosh", audio::sounds::Whoosh(), false);
+  p.countDown3 = MakePack("CountDown3", Beep("count_3", 523.25f), false);
+  p.countDown2 = MakePack("CountDown2", Beep("count_2", 587.33f), false);
+  p.countDown1 = MakePack("CountDown1", Beep("count_1", 659.25f), false);
+  p.shatter = MakePack("Shatter",
+                       audio::synth::Effect("shatter", {Layer{Wave::Noise, 1.0f, 1.0f, 0.18f, 0.0f, Envelope{0.001f, 0.1f, 0.2f, 0.08f}, 0.45f, 6000.0f},
+                                                        Layer{Wave::Sine, 2400.0f, 1800.0f, 0.12f, 0.0f, Envelope{0.001f, 0.1f, 0.0f, 0.05f}, 0.2f, 0.0f},
+                                                        Layer{Wave::Sine, 3100.0f, 2600.0f, 0.1f, 0.04f, Envelope{0.001f, 0.08f, 0.0f, 0.05f}, 0.15f, 0.0f}}),
+                       true, MakeBurst("ShatterBits", look, {ParticleShape::Disc, ocean, wood, 14, {2.0f, 4.0f}, {0.1f, 0.2f}, 6.0f}));
+  p.boom = MakePack("ConfettiBoom",
+                    audio::synth::Effect("confetti_boom", {Layer{Wave::Noise, 1.0f, 1.0f, 0.35f, 0.0f, Envelope{0.002f, 0.2f, 0.3f, 0.15f}, 0.6f, 1500.0f},
+                                                           Layer{Wave::Sine, 160.0f, 50.0f, 0.3f, 0.0f, Envelope{0.002f, 0.2f, 0.2f, 0.1f}, 0.6f, 0.0f}}),
+                    false, MakeBurst("Confetti", look, {ParticleShape::Star, grape, sunny, 40, {3.0f, 6.5f}, {0.14f, 0.3f}, 3.0f}));
   (void)leaf;
   (void)cream;
   return p;

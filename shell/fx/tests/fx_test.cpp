@@ -7,6 +7,7 @@
 #include "pp/audio/sounds.h"
 #include "pp/core/log.h"
 #include "pp/core/world.h"
+#include "pp/fx/bursts.h"
 #include "pp/fx/fx.h"
 #include "pp/render/particles.h"
 
@@ -100,6 +101,54 @@ TEST_F(FxWorld, ParticleTemplateIsMadeAtThePositionWithTheColourOverride) {
   EXPECT_EQ(ps->particles()[0].color.r, 1.0f);
   EXPECT_EQ(ps->particles()[0].color.g, 0.0f);
   EXPECT_TRUE(plays().empty());  // no clips, no sound
+}
+
+TEST_F(FxWorld, BurstBuildersTakeTheGamesLookUnlessTheBurstHasItsOwnAndEmitAsAsked) {
+  const fx::BurstStyle look{.layer = 3, .lifetime = {0.5f, 0.9f}, .radius = 0.25f, .sortingOrder = 80};
+  struct Case {
+    const char* name;
+    fx::Burst burst;
+    std::vector<float> burstTimes;  // empty: a stream
+    FloatRange lifetime;
+    float radius;
+  };
+  const std::vector<Case> cases = {
+      {"pop", {.count = 7}, {0.0f}, {0.5f, 0.9f}, 0.25f},
+      {"trail", {.duration = 1.5f, .burstsOver = 3}, {0.0f, 0.5f, 1.0f}, {0.5f, 0.9f}, 0.25f},
+      {"stream", {.duration = 1.0f, .lifetime = FloatRange{0.4f, 0.7f}, .rate = 70.0f, .radius = 0.3f}, {}, {0.4f, 0.7f},
+       0.3f},
+  };
+  for (const Case& c : cases) {
+    Object& o = world.Instantiate(*fx::MakeBurst(c.name, look, c.burst));
+    auto* ps = o.GetComponent<ParticleSystem>();
+    ASSERT_NE(ps, nullptr) << c.name;
+    EXPECT_EQ(o.name(), c.name);
+    EXPECT_EQ(o.layer(), 3) << c.name;
+    ASSERT_EQ(ps->bursts.size(), c.burstTimes.size()) << c.name;
+    for (size_t i = 0; i < c.burstTimes.size(); ++i) {
+      EXPECT_FLOAT_EQ(ps->bursts[i].time, c.burstTimes[i]) << c.name;
+      EXPECT_EQ(ps->bursts[i].count, c.burst.count) << c.name;
+    }
+    EXPECT_FLOAT_EQ(ps->rateOverTime, c.burst.rate) << c.name;
+    EXPECT_FLOAT_EQ(ps->startLifetime.min, c.lifetime.min) << c.name;
+    EXPECT_FLOAT_EQ(ps->startLifetime.max, c.lifetime.max) << c.name;
+    EXPECT_FLOAT_EQ(ps->radius, c.radius) << c.name;
+    EXPECT_EQ(ps->sortingOrder, 80) << c.name;
+    EXPECT_EQ(ps->stopAction, ParticleStopAction::Destroy) << c.name;
+  }
+  // Without a layer in the look the object keeps the default one.
+  Object& plain = world.Instantiate(*fx::MakeBurst("plain", fx::BurstStyle{}, {}));
+  EXPECT_EQ(plain.layer(), 0);
+
+  const FXPackPtr silent = fx::MakePack("silent", nullptr, true);
+  EXPECT_TRUE(silent->clips.empty());
+  EXPECT_TRUE(silent->randomizePitch && silent->randomizeVolume);
+  EXPECT_EQ(silent->particleFX, nullptr);
+  const FXPackPtr chime = fx::MakePack("chime", Named("chime"), false, fx::MakeBurst("sparkles", look, {}));
+  ASSERT_EQ(chime->clips.size(), 1u);
+  EXPECT_FALSE(chime->randomizePitch || chime->randomizeVolume);
+  ASSERT_NE(chime->particleFX, nullptr);
+  EXPECT_EQ(chime->particleFX->name, "sparkles");
 }
 
 TEST_F(FxWorld, ManagerSurvivesSceneLoadsAndADuplicateNeitherStaysNorDoublePlays) {
