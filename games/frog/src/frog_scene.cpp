@@ -120,6 +120,7 @@ FrogScene BuildKiwiPond(World& w) {
   auto& cam = camObj.AddComponent<Camera>();
   cam.orthographicSize = 5.0f;
   cam.backgroundColor = Color::Hex(0x8fd3f4);
+  s.camera = &cam;
 
   auto& ui = BuildMiniGameUi(w, MiniGameUiOptions{true, true, false});
   s.ui = &ui;
@@ -142,7 +143,8 @@ FrogScene BuildKiwiPond(World& w) {
   };
   region.left = wall("LeftWall", {-510, kFieldCentre.y, 0});
   region.right = wall("RightWall", {510, kFieldCentre.y, 0});
-  region.top = wall("TopWall", {0, 860, 0});
+  // The top wall keeps the bubbles under the home, finish and pause buttons.
+  region.top = wall("TopWall", {0, 720, 0});
   region.bottom = wall("BottomWall", {0, -260, 0});
   Object& target = w.CreateObject("TongueTarget", &board);
   target.transform().SetLocalPosition({0, 780, 0});

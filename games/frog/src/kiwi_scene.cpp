@@ -9,6 +9,7 @@
 #include "pp/core/object.h"
 #include "pp/core/preferences.h"
 #include "pp/core/world.h"
+#include "pp/games/common/face_calibration_screen.h"
 #include "pp/games/common/game_over_panel.h"
 #include "pp/games/common/game_pause.h"
 #include "pp/games/common/high_score.h"
@@ -127,6 +128,11 @@ class KiwiPlay final : public Behaviour {
     Show(hud, false);
     Show(finishButton, false);
     Show(pauseButton, false);
+    // The countdown's bubble goes with the play (it would show behind the panel).
+    if (auto* u = ui.get()) {
+      u->CloseLostPostureSpeechBubble();
+      u->CloseTrackingPanel();
+    }
     if (g->currentScore <= 0) {
       Finish();  // nothing earned: straight back to the room
       return;
@@ -243,8 +249,9 @@ void BuildKiwiScene(World& w) {
   auto& back = s.game->object().AddComponent<common::GameBackKey>();
   back.pause.Reset(&pause);
   back.onBack = call(&KiwiPlay::Back);
-  // Until the face calibration is part of the scene the play panel opens at once.
-  play.ShowPlayPanel();
+  // The face calibration first, then the play panel.
+  const FrogFaceInput face = BuildFrogFaceInput(w, s);
+  play.WhileAlive(face.screen->onFinished.Subscribe(call(&KiwiPlay::ShowPlayPanel)));
   if (!info.infos[0].videoClip.empty()) info.SetEasyDifficultyImages();
   else screen.object().SetActive(false);  // no videos installed: no empty screen
 }

@@ -71,6 +71,11 @@ class FrogGame : public ::testing::Test {
       if (r.pack) ++fx_[r.pack->name];
     }));
     world_->LoadSceneNow(Row().sceneName);
+    // The tilt text is written here, not by the face source (no camera in tests).
+    // The calibration is the replay test's; here the play panel shows at once.
+    for (const char* name : {"FaceTracker", "FaceCalibration", "FaceCalibrationCanvas"})
+      if (Object* o = world_->FindIncludingInactive(name)) o->SetActive(false);
+    if (Object* panel = world_->FindIncludingInactive("PlayPanel")) panel->SetActive(true);
     world_->Run(40, kFrame);  // the scene is revealed
     game_ = KiwiGameManager::instance();
     frog_ = world_->FindAnyObject<FrogController>();

@@ -11,6 +11,7 @@
 #include "pp/core/object.h"
 #include "pp/core/preferences.h"
 #include "pp/games/common/game_over_panel.h"
+#include "pp/games/common/face_source.h"
 #include "pp/games/common/game_pause.h"
 #include "pp/games/common/high_score.h"
 #include "pp/games/common/score_box_behaviour.h"
@@ -30,8 +31,6 @@
 #include "pp/ui/layout.h"
 #include "pp/ui/widgets.h"
 #include "pp/tracking/face_tracking.h"
-#include "pp/vision/face/face_mesh_sample.h"
-#include "pp/vision/webcam_input.h"
 #include "pp/workouts/float_ref.h"
 #include "pp/workouts/workout_data_collector.h"
 
@@ -112,20 +111,15 @@ class SlothPlay final : public Behaviour {
   Ref<ui::Text> introText;
   Ref<common::GameOverPanel> over;
   Ref<common::TrackingLostPause> lost;
-  Ref<vision::face::FaceMeshSample> driver;
-  Ref<vision::WebCamInput> webcam;
+  Ref<common::FaceSourceSwitch> source;
   Ref<tracking::QVRtfLiteCustomFaceMeshController> controller;
   Ref<tracking::QVRCalibrateAndroidFaceMesh> calibrate;
   Ref<tracking::CustomFaceMeshManager> manager;
   bool faceMode = false;
   bool calibrated = false;
 
-  void OnStart() override {
-    faceMode = true;  // so that the first check below reports keys mode once
-    UpdateSource();
-  }
-
   void OnEnable() override {
+    if (auto* sw = source.get()) WhileEnabled(sw->onChanged.Subscribe([this](bool live) { SourceChanged(live); }));
     if (auto* g = game.get()) {
       WhileEnabled(g->OnGameCompleted.Subscribe([this] { Finished(); }));
       WhileEnabled(g->OnGameStart.Subscribe([this] { Started(); }));
@@ -140,7 +134,6 @@ class SlothPlay final : public Behaviour {
     GrapesGameManager* g = game.get();
     SlothMouthBallSpawner* s = spawner.get();
     if (!g || !s) return;
-    if (!g->isGameStarted && !g->isGameFinished) UpdateSource();
     if (faceMode) {
       Calibrate();
     } else {
@@ -152,18 +145,13 @@ class SlothPlay final : public Behaviour {
   }
 
  private:
-  /// The face source is live when a recording is replayed, or when the face models are loaded
-  /// and a camera has started; otherwise the keys play. Switched only before the game starts.
-  void UpdateSource() {
-    const auto* d = driver.get();
-    const auto* cam = webcam.get();
-    const bool live = d && (d->replaying() || (d->faceDetect && cam && !cam->cameraName.empty()));
-    if (live == faceMode) return;
+  /// The face source (a replayed recording, or the face models and a started camera) plays;
+  /// otherwise the keys do. It can change only before the game starts.
+  void SourceChanged(bool live) {
     faceMode = live;
     calibrated = false;
     seen_ = 0.0;
     if (auto* m = manager.get()) m->SetEnabled(live);
-    if (!live) log::Info("sloth balls: no face tracking (no camera or no face models); keys stand in: Up, Down, Space");
     if (auto* t = introText.get())
       t->text = Translate(world(), live ? "Sit up as tall as you can and hold it!" : "Sit up tall, then open your mouth to feed the sloth!");
   }
@@ -185,7 +173,7 @@ class SlothPlay final : public Behaviour {
   void Calibrate() {
     if (calibrated) return;
     const auto* c = controller.get();
-    if (!c || !c->hasProxy || c->isFaceLost) {
+    if (!common::FaceSeen(c)) {
       seen_ = 0.0;
       return;
     }
@@ -203,6 +191,7 @@ class SlothPlay final : public Behaviour {
     }
   }
   void Started() {
+    if (auto* sw = source.get()) sw->locked = true;
     if (Object* i = intro.get()) i->SetActive(false);
     if (Object* p = pauseButton.get()) p->SetActive(true);
     if (auto* l = lost.get(); l && faceMode) l->SetEnabled(true);
@@ -279,14 +268,13 @@ void BuildSlothScene(World& w) {
 
   // The face tracker on the camera picture (or a recording): the face object rises with the
   // child's calibrated height (0 .. 2) and reports the mouth.
-  Object& tracker = w.CreateObject("FaceTracker");
-  auto& webcam = tracker.AddComponent<vision::WebCamInput>();
-  webcam.isFrontFacing = true;
-  auto& driver = tracker.AddComponent<vision::face::FaceMeshSample>();
-  driver.mainCam.Reset(&cam);
-  auto& controller = tracker.AddComponent<tracking::QVRtfLiteCustomFaceMeshController>();
-  controller.faceMeshSample.Reset(&driver);
-  auto& calibrate = tracker.AddComponent<tracking::QVRCalibrateAndroidFaceMesh>();
+  common::FaceTracker tracker = common::BuildFaceTracker(w, &cam);
+  auto& controller = *tracker.controller;
+  auto& calibrate = *tracker.calibrate;
+  auto& source = tracker.object->AddComponent<common::FaceSourceSwitch>();
+  source.driver.Reset(tracker.driver);
+  source.webcam.Reset(tracker.webcam);
+  source.keysNote = "keys stand in: Up, Down, Space";
   controller.squirrelFace.Reset(&w.CreateObject("FaceWeightsSource").AddComponent<tracking::FaceExpressionWeights>());
   auto& weights = face.AddComponent<tracking::FaceExpressionWeights>();
   auto& manager = face.AddComponent<tracking::CustomFaceMeshManager>();
@@ -308,11 +296,7 @@ void BuildSlothScene(World& w) {
 
   auto& lost = w.CreateObject("TrackingLostPause").AddComponent<common::TrackingLostPause>();
   lost.ui.Reset(&ui);
-  Ref<tracking::QVRtfLiteCustomFaceMeshController> controllerRef(&controller);
-  lost.isTracked = [controllerRef] {
-    const auto* c = controllerRef.get();
-    return c && c->hasProxy && !c->isFaceLost;
-  };
+  lost.isTracked = common::FaceSeenTest(controller);
   lost.SetEnabled(false);
 
   common::GameOverPanelOptions overOptions;
@@ -359,8 +343,7 @@ void BuildSlothScene(World& w) {
   play.face.Reset(&face);
   play.intro.Reset(&intro.object());
   play.introText.Reset(&line);
-  play.driver.Reset(&driver);
-  play.webcam.Reset(&webcam);
+  play.source.Reset(&source);
   play.controller.Reset(&controller);
   play.calibrate.Reset(&calibrate);
   play.manager.Reset(&manager);
