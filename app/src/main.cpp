@@ -31,6 +31,7 @@
 #include "pp/ui/ui_system.h"
 #include "pp/navigation/room_games.h"
 #include "pp/pet/game_panel.h"
+#include "pp/shell/permission_popups.h"
 #include "pp/shell/shell_settings.h"
 #include "pp/shell/tap_target.h"
 #include "desktop.h"
@@ -139,7 +140,10 @@ std::optional<int> AddServices(Run& r) {
       return 2;
     }
     r.replay = &world.AddSystem<vision::movement::Replay>(std::move(*loaded.recording), opt.movementLoop);
+    world.GetSystem<ShellSettings>()->cameraStandIn = true;  // nothing to ask the camera for
   }
+  // The game scenes tell why no camera can be used (once the room explained the camera).
+  world.AddSystem<PermissionScenes>();
   // Face tracking on this platform is the camera's face mesh: it needs its two models, or a
   // replayed recording that carries the face stream.
   std::string faceProblem = vision::face::FaceMeshSample::CheckModelFiles();

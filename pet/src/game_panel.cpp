@@ -276,7 +276,7 @@ MinigamePanelTutorial& BuildGamePanel(World& w) {
     button.interactable = !locked;
     if (locked) SpriteObj(w, name + "Lock", "icons/lock.svg", &b, {0.45f, -0.45f, 0}, {0.55f, 0.55f}, kPanelOrder + 2);
     button.onTap = [&w, type = g.type] {
-      if (auto* loader = w.FindAnyObject<MetaMiniGamesLoader>()) loader->LoadGame(type);
+      if (auto* loader = w.FindAnyObject<MetaMiniGamesLoader>()) loader->RequestGame(type);
     };
     SpriteObj(w, name + "Card", "shell/pill.svg", &b, {-1.05f, 0, 0}, {3.7f, 1.3f}, kPanelOrder - 2);
     auto& caption = w.CreateObject(name + "Caption", &b).AddComponent<TextRenderer>();

@@ -18,6 +18,15 @@ void MetaMiniGamesLoader::LoadGame(catalog::WorkoutType type) {
                  [this] { PlaygroundSceneManager::LoadMetaMiniTransition(world()); });
 }
 
+void MetaMiniGamesLoader::RequestGame(catalog::WorkoutType type) {
+  if (isLoading_) return;
+  if (!beforeLaunch) return LoadGame(type);
+  Ref<MetaMiniGamesLoader> self(this);
+  beforeLaunch(type, [self, type] {
+    if (auto* l = self.get()) l->LoadGame(type);
+  });
+}
+
 bool IsFaceTrackingAvailable(World& world) {
   const FaceTrackingSupport* s = world.GetSystem<FaceTrackingSupport>();
   if (!s) return false;

@@ -18,6 +18,7 @@
 #include "pp/shell/controls.h"
 #include "pp/shell/desktop_settings.h"
 #include "pp/shell/licences_panel.h"
+#include "pp/shell/permissions.h"
 #include "pp/shell/shell_settings.h"
 #include "pp/shell/tap_target.h"
 #include "scene_kit.h"
@@ -296,8 +297,15 @@ Object& Confirmation(World& w, Object& parent, std::string name, std::string ter
 void BuildPlayPage(World& w, Object& page, UIManagerSettingsPanel& c, Side side) {
   Label(w, page, "VoiceLabel", "Voice Input", 1.9f, side);
   MakeSprite(w, "VoiceIcon", "shell/icon_microphone.svg", side.At(-7.2f, 1.9f), {0.9f, 0.9f}, 24, &page);
+  // Voice on asks about the microphone (explained the first time; the menu holds the pop-ups).
+  auto& micTrigger = page.AddComponent<QVR_AndroidMicPermissionTrigger>();
+  micTrigger.voiceToggle = [ref = Ref<UIManagerSettingsPanel>(&c)] { return ref && !ref->voiceInputOff(); };
   auto& on = Button(w, page, "VoiceOnButton", "shell/button_cream.svg", {}, "On", side.At(2.0f, 1.9f), {2.6f, 1.05f},
-                    Call<UIManagerSettingsPanel>(c, [](auto& p) { p.TurnVoiceInputOnOff(false); }));
+                    Call<UIManagerSettingsPanel>(c, [trigger = Ref<QVR_AndroidMicPermissionTrigger>(&micTrigger)](auto& p) {
+                      const bool wasOff = p.voiceInputOff();
+                      p.TurnVoiceInputOnOff(false);
+                      if (auto* t = trigger.get(); t && wasOff) t->RequestMicPermissionAndroid();
+                    }));
   auto& off = Button(w, page, "VoiceOffButton", "shell/button_cream.svg", {}, "Off", side.At(5.0f, 1.9f), {2.6f, 1.05f},
                      Call<UIManagerSettingsPanel>(c, [](auto& p) { p.TurnVoiceInputOnOff(true); }));
   c.voiceOnButton.Reset(on.GetComponent<TapTarget>());

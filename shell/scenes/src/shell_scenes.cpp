@@ -20,6 +20,7 @@
 #include "pp/render/camera.h"
 #include "pp/render/sprite.h"
 #include "pp/shell/controllers.h"
+#include "pp/shell/permission_popups.h"
 #include "pp/shell/settings_panel.h"
 #include "pp/shell/shell_settings.h"
 #include "pp/shell/tap_target.h"
@@ -211,6 +212,7 @@ void BuildMenu(World& w) {
   auto& settings = w.CreateObject("SettingsPanel");
   MakeSettingsPanel(w, &settings, {0, 0}, On(c, &UIManagerMenuScene::CloseSettingsPanel));
   settings.SetActive(false);
+  MakePermissionPopUps(w);  // the microphone's, when voice input is switched on
 
   auto& fade = Fade(w);
   c.fadePanel.Reset(&fade);
@@ -274,7 +276,7 @@ void BuildShellGameButtons(World& w, MetaMiniGamesLoader& loader) {
     const float y = 3.5f - 1.74f * static_cast<float>(g.roomSlot);
     const std::string name = std::string(g.gameToOpen) + "Button";
     auto launch = [loaderRef, type = g.type] {
-      if (MetaMiniGamesLoader* l = loaderRef.get()) l->LoadGame(type);
+      if (MetaMiniGamesLoader* l = loaderRef.get()) l->RequestGame(type);
     };
     auto& b = MakeButton(w, name, RoundButton(g.buttonSprite, {}, 1.5f), {1.4f, y}, launch, 10, &panel);
     MakeSprite(w, name + "Icon", g.icon, {0, 0.06f}, {1.12f, 1.12f}, 11, &b);
@@ -314,6 +316,14 @@ void BuildMeta(World& w, const std::function<void(World&)>& roomContent) {
   // The game-button panel: the room content brings its own; the bare shell shows a column of
   // the five games on the right.
   if (!roomContent) BuildShellGameButtons(w, loader);
+  // A game asks about the camera first: the family notice and the explanation the first time,
+  // the check every time. With voice input on, the microphone is explained here too.
+  PermissionGate* gate = MakePermissionPopUps(w).gate;
+  loader.beforeLaunch = [gateRef = Ref<PermissionGate>(gate)](catalog::WorkoutType, std::function<void()> launch) {
+    if (PermissionGate* g = gateRef.get()) g->Run(AndroidPermissionType::Camera, std::move(launch));
+    else launch();
+  };
+  w.CreateObject("AutoMicRequest").AddComponent<QVR_AutoMicRequestIfCameraEnabled>();
   MakeButton(w, "BackButton", RoundButton("ui/button_round_blue.svg", "icons/home.svg", 1.3f), {-7.9f, 4.05f},
              On(meta, &UIManagerMetaScene::GoBackToMenuScene));
 

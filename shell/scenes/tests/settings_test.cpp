@@ -86,6 +86,9 @@ struct Menu {
     RegisterShellScenes(*w);
     RegisterPlaceholderScenes(*w);
     w->LoadSceneNow(scene_names::kMenu);
+    // Voice on asks about the microphone: explained before, and it opens (no card).
+    prefs->SetInt(QVR_AndroidPopUpSave::micPreKey, 1);
+    for (auto* p : w->FindObjects<QVR_AndroidPermissionProcessor>(true)) p->system.openCapture = [](std::string*) { return true; };
     Run(1.0);
     Tap("SettingsButton");
     Run(1.2);

@@ -37,6 +37,8 @@ class CameraSystem : public System {
 
   /// The current camera list (re-scanned for V4L2 devices on every call: cameras come and go).
   std::vector<CameraDevice> devices() const;
+  /// False while a video file, an image folder or a fixed list stands in for the webcams.
+  bool usesDevices() const { return mode_ == Mode::Devices; }
   /// Camera permission on Linux: true when at least one listed camera can be opened now.
   bool AnyCameraCanBeOpened() const;
 

@@ -26,6 +26,10 @@ class MetaMiniGamesLoader final : public Behaviour {
   /// Stores the game's "Game_To_Open" key and fades to the transition scene; throws
   /// std::out_of_range for NONE.
   void LoadGame(catalog::WorkoutType type);
+  /// A game button: runs `beforeLaunch` (the camera's first-use flow) when set, which calls
+  /// its second argument to go on with LoadGame.
+  void RequestGame(catalog::WorkoutType type);
+  std::function<void(catalog::WorkoutType, std::function<void()> launch)> beforeLaunch;
   bool isLoading() const { return isLoading_; }
 
   void OnSetUp() override;

@@ -25,6 +25,8 @@ class ShellSettings final : public System {
   /// workout store, the preferences, the analytics queue and the reminders). False, with the
   /// reason, when something was left.
   std::function<bool(std::string* error)> deleteChildData;
+  /// A movement recording stands in for the camera (`--movement`): no camera is asked for.
+  bool cameraStandIn = false;
 
   /// The world's settings, or the defaults when none were installed.
   static const ShellSettings& Of(World& world);
