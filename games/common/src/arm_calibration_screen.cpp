@@ -3,6 +3,7 @@
 #include "pp/catalog/game_catalog.h"
 #include "pp/core/object.h"
 #include "pp/core/world.h"
+#include "pp/games/common/calibration_hints.h"
 #include "pp/games/common/leg_calibration_screen.h"
 #include "pp/l10n/localization.h"
 #include "pp/navigation/mini_game_ui.h"
@@ -35,7 +36,8 @@ constexpr Color kCoral = Color::Hex(0xff6b6b);
 constexpr Color kSunny = Color::Hex(0xffc93c);
 
 constexpr const char* kTermInFrame = "Make sure we can see your whole body";
-constexpr const char* kTermRaise = "Raise both arms";
+constexpr const char* kTermRaiseOne = "Hint Raise One Arm";
+constexpr const char* kTermRaiseOther = "Hint Raise Other Arm";
 constexpr const char* kTermHoldStill = "Hold still";
 constexpr const char* kTermDone = "Well done!";
 
@@ -128,7 +130,15 @@ void ArmCalibrationScreen::OnUpdate() {
   if (done_ || !c) return;
   if (!QVRTrackingHelper::LatestPositions || !tracking::QVR_StickmanRegionBoundChecker::areAllRegionsGreen)
     return SetTerm(kTermInFrame);
-  SetTerm(c->bothHandsAboveWaist ? kTermHoldStill : kTermRaise);
+  const int up = handsUp();
+  SetTerm(up == 2 || c->bothHandsAboveWaist ? kTermHoldStill : up == 1 ? kTermRaiseOther : kTermRaiseOne);
+}
+
+int ArmCalibrationScreen::handsUp() const {
+  const auto& j = QVRTrackingHelper::LatestPositions;
+  if (!j) return 0;
+  // The on-screen left hand is the body's right wrist (15) over the right hip (23), and so on.
+  return ((*j)[15].y > (*j)[23].y ? 1 : 0) + ((*j)[16].y > (*j)[24].y ? 1 : 0);
 }
 
 void ArmCalibrationScreen::Restart() {
@@ -183,6 +193,10 @@ ArmCalibrationParts BuildArmCalibrationScreen(World& w, const ArmCalibrationOpti
   bounds.topRegion = Bar(w, worldRoot, "TopRegion", {0, e}, {len, 0.2f}, false);
   bounds.bottomRegion = Bar(w, worldRoot, "BottomRegion", {0, -e}, {len, 0.2f}, false);
   bounds.allRegions = {bounds.rightRegion, bounds.leftRegion, bounds.topRegion, bounds.bottomRegion};
+  // Shown by the frame while a hip is below the bottom bar; the angle hint reads it.
+  Object& angleMarker = w.CreateObject("AdjustPhoneAngle", &worldRoot);
+  angleMarker.SetActive(false);
+  bounds.adjustPhoneAngleText.Reset(&angleMarker);
   parts.bounds = &bounds;
   Object& arrows = w.CreateObject("CalibrationArrows", &worldRoot);
   for (float x : {-e - 0.45f, e + 0.45f}) {
@@ -249,6 +263,19 @@ ArmCalibrationParts BuildArmCalibrationScreen(World& w, const ArmCalibrationOpti
   screen.progressCards.Reset(&cardsCanvas.object());
   screen.showProgressAfter = o.showProgressAfter;
   parts.screen = &screen;
+
+  // The hints over the banner (drawn after it, so on top).
+  HintTerms terms;
+  terms.fixAngle = "Hint Arm Fix Angle";
+  terms.liftOne = kTermRaiseOne;
+  terms.liftOther = kTermRaiseOther;
+  auto& manager = BuildCalibrationHintPanels(w, root, terms);
+  auto& hints = manager.object().AddComponent<ArmCalibrationHints>();
+  hints.screen.Reset(&screen);
+  hints.bounds.Reset(&bounds);
+  hints.angleMarker.Reset(&angleMarker);
+  hints.manager.Reset(&manager);
+  parts.hints = &hints;
   return parts;
 }
 

@@ -272,39 +272,12 @@ Ref<SpriteRenderer> Bar(World& w, Object& parent, const char* name, Vec2 pos, Ve
   return Ref<SpriteRenderer>(&r);
 }
 
-/// The hint panels over the banner (the leg hints carry the banner's own instruction, so the
-/// banner itself seems to slide away while a problem is shown): parked off screen (hint offset +-775 is 1240 canvas units,
-/// beyond the 540 of half the canvas) until a hint is due.
-void BuildHints(World& w, Object& root, LegCalibrationScreen& screen, BBunnyAutoCalibrationChecker& checker, bool angleMode) {
-  using namespace shell::onboarding;
-  auto& hints = w.CreateObject("CalibrationHints", &root);
-  auto& manager = hints.AddComponent<QVROnboardingUIManager>();
-  auto panel = [&](const char* name, const char* term, float start) -> QVRHintPanel& {
-    auto& rect = ui::CreateRect(hints, name, {0.5f, 1.0f}, {90, -128}, {860, 168});
-    AddImage(rect.object(), "ui/panel_header.svg", ui::ImageType::Sliced);
-    AddText(rect.object(), (std::string(name) + "Text").c_str(), Translate(w, term), {0.5f, 0.5f}, {0, 6}, {780, 150}, 44)
-        .lineSpacing = 0.9f;
-    auto& p = rect.object().AddComponent<QVRHintPanel>();
-    p.SetDuration(0.425f);
-    Ref<ui::RectTransform> r(&rect);
-    p.apply = [r](float x) {
-      if (auto* t = r.get()) t->anchoredPosition = {90.0f + 1.6f * x, t->anchoredPosition.y};
-    };
-    p.Place(start);
-    return p;
-  };
-  manager.phoneMovePanel.Reset(&panel("HintStopMoving", "Hint Stop Moving", kHintParkedLeft));
-  manager.makeBodyVisibleTweenText.Reset(&panel("HintWholeBody", "Hint Whole Body", kHintParkedLeft));
-  manager.phonePlacementAngleTween.Reset(&panel("HintFixAngle", "Hint Fix Angle", kHintParkedLeft));
-  manager.liftOneLegTween.Reset(&panel("HintLiftOneLeg", "Hint Lift One Leg", kHintParkedRight));
-  manager.liftOtherLegTween.Reset(&panel("HintLiftOtherLeg", "Hint Lift Other Leg", kHintParkedRight));
-  manager.liftOneLegText.Reset(w.FindIncludingInactive("HintLiftOneLegText"));
-  manager.liftOtherLegText.Reset(w.FindIncludingInactive("HintLiftOtherLegText"));
-  auto& driver = hints.AddComponent<LegCalibrationHints>();
+void BuildHints(World& w, Object& root, LegCalibrationScreen& screen, BBunnyAutoCalibrationChecker& checker) {
+  auto& manager = BuildCalibrationHintPanels(w, root, HintTerms{});
+  auto& driver = manager.object().AddComponent<LegCalibrationHints>();
   driver.screen.Reset(&screen);
   driver.checker.Reset(&checker);
   driver.manager.Reset(&manager);
-  (void)angleMode;
 }
 
 }  // namespace
@@ -459,7 +432,7 @@ LegCalibrationParts BuildLegCalibrationScreen(World& w, const LegCalibrationOpti
   screen.countdownButton.Reset(&button.object());
   // The countdown measures standing knee heights: the knee game has its own timed calibration.
   if (o.angleMode) button.object().SetActive(false);
-  BuildHints(w, root, screen, checker, o.angleMode);
+  BuildHints(w, root, screen, checker);
   return parts;
 }
 

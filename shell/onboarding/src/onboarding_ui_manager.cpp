@@ -103,7 +103,8 @@ void QVROnboardingUIManager::OnSetUp() {
   if (!instance) instance = this;
 }
 
-void QVROnboardingUIManager::OnStart() {
+void QVROnboardingUIManager::OnEnable() {
+  // For the life of the scene: a calibration screen that hides and shows again resumes it.
   if (instance == this)
     InvokeRepeating("BodyVisibility", 1.0, 1.0, [this] { CheckBodyVisibility(); }, TimeKind::Real);
 }

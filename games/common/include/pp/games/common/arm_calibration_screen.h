@@ -35,6 +35,8 @@ class QVR_StickmanRegionBoundChecker;
 
 namespace pp::games::common {
 
+class ArmCalibrationHints;
+
 /// Copies the tracking panel's smoothed arm progress into the two cells every frame.
 class ArmProgressCells : public Behaviour {
  public:
@@ -42,7 +44,8 @@ class ArmProgressCells : public Behaviour {
   void OnUpdate() override;
 };
 
-/// Runs the screen: the instruction for the current state; when the automatic calibration
+/// Runs the screen: the instruction for the current state (whole body; raise one arm, then the
+/// other too; hold still); when the automatic calibration
 /// completes, 1.5 s of "Well done!", then the calibration switches off, its parts hide and
 /// `onFinished` is raised.
 class ArmCalibrationScreen : public Behaviour {
@@ -57,6 +60,8 @@ class ArmCalibrationScreen : public Behaviour {
   Event<> onFinished;
 
   bool finished() const { return finished_; }
+  /// How many hands are above their hip now (0 without positions).
+  int handsUp() const;
   const std::string& instructionTerm() const { return term_; }
   /// A new calibration (the screen shows again).
   void Restart();
@@ -89,6 +94,7 @@ struct ArmCalibrationParts {
   tracking::QVR_StickmanRegionBoundChecker* bounds = nullptr;
   vision::CameraView* view = nullptr;
   vision::blazepose::BlazePoseSample* driver = nullptr;  // none without withPoseDriver
+  ArmCalibrationHints* hints = nullptr;
   ui::Slider* leftSlider = nullptr;
   ui::Slider* rightSlider = nullptr;
   std::shared_ptr<FloatRef> leftHandProgress, rightHandProgress;

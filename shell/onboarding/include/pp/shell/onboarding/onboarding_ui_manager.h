@@ -78,7 +78,7 @@ class QVROnboardingUIManager final : public Behaviour {
   QVRHintPanel* CurrentLegPanel() const;
 
   void OnSetUp() override;
-  void OnStart() override;
+  void OnEnable() override;
   void OnTearDown() override;
 
  private:
