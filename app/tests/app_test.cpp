@@ -337,5 +337,52 @@ TEST(App, ScriptedRoadOfTheCaterpillarBasketFromTheRoomAndBack) {
                     "06_played.png", "07_game_over.png", "08_room_with_reward.png"});
 }
 
+// The sloth balls' whole road from the room's button: the face calibration (the child sits up
+// as tall as they can), the mouth opened to shoot nuts until the first level's three toys are
+// collected and the curtain opens on the next level, the slump that counts the game down, the
+// game-over panel, back to the room with the toy dropped in, the best score, the cleared level
+// and one spine-extension workout with the hold of the sitting up.
+TEST(App, ScriptedRoadOfTheSlothBallsFromTheRoomAndBack) {
+  GameRoad road("pp-sloth-road", 1);
+  namespace synth = vision::synth;
+  // Slumped for 2 s, 1 s to sit up, 12 s up with the mouth open from 6 s to 12 s, then slumped
+  // for the countdown. The face stream at 10 pictures a second: its 468 landmarks make the
+  // file large and slow to read under the sanitizers.
+  synth::Options o;
+  o.exercise = synth::Exercise::SpineExtension;
+  o.reps = 1;
+  o.holdSeconds = 12.0;
+  o.restSeconds = 6.0;
+  o.fps = 10.0;
+  o.seed = 5;
+
+  const auto run = road.Run(synth::Synthesize(o), "sloth_road.txt", "LANG=en_GB.UTF-8");
+  ASSERT_EQ(run.exitCode, 0) << run.out;
+  ASSERT_NO_FATAL_FAILURE(road.ExpectRewardEarnedAndDroppedIn("ToyEarnedStatus"));
+  const nlohmann::json v = road.Values();
+  ASSERT_TRUE(v.contains("GrapesHighScore"));
+  EXPECT_GE(v["GrapesHighScore"]["int"], 3);  // the first level's three toys
+  ASSERT_TRUE(v.contains("Grapes_completed_level_count"));
+  EXPECT_GE(v["Grapes_completed_level_count"]["int"], 1);
+
+  const auto& workouts = road.Workouts();
+  ASSERT_EQ(workouts.size(), 1u);
+  EXPECT_EQ(workouts[0].type(), "Spine");
+  const auto holds = workouts[0].staticHolds();
+  ASSERT_TRUE(holds);
+  ASSERT_GE(holds->size(), 1u);
+  EXPECT_GT((*holds)[0].duration(), 8.0) << "sitting up from the calibration to the slump";
+  EXPECT_GT((*holds)[0].heightAvgPercent(), 0.8f) << "held near the top of the calibrated range";
+  std::string error;
+  auto room = LoadImageFile(road.shots() / "08_room_with_reward.png", &error);
+  ASSERT_TRUE(room) << error;
+  const auto toy = room->at(143, 408);  // the ball in the toy box
+  EXPECT_NEAR(toy.r, 0xff, 24);
+  EXPECT_NEAR(toy.g, 0xc9, 24);
+  EXPECT_NEAR(toy.b, 0x3c, 24);
+  road.ExpectShots({"01_room.png", "02_transition.png", "03_calibration.png", "04_nuts.png", "05_level_cleared.png",
+                    "06_countdown.png", "07_game_over.png", "08_room_with_reward.png"});
+}
+
 }  // namespace
 }  // namespace pp::app
