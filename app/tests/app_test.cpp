@@ -295,6 +295,51 @@ TEST(App, ScriptedRoadOfTheBunnyJumperFromTheRoomAndBack) {
                     "06_played.png", "07_game_over.png", "08_room_with_reward.png"});
 }
 
+// The frog and bubbles' whole road from the room's button: the face calibration and play from
+// a synthetic head-tilt recording (the face stream in place of camera and face models), a soap
+// caught with every open mouth, the countdown ending the play once the head stays down, the
+// game-over panel, back to the room with the soap dropped in, the best score and one
+// neck-extension workout with a hold per stretch up (the first one runs until the first drop
+// after a point).
+TEST(App, ScriptedRoadOfTheFrogAndBubblesFromTheRoomAndBack) {
+  GameRoad road("pp-frog-road", 1);
+  namespace synth = vision::synth;
+  synth::Options calibration;
+  calibration.exercise = synth::Exercise::NeckExtension;
+  calibration.reps = 1;
+  calibration.holdSeconds = 4.0;
+  calibration.angle = 40.0;
+  calibration.seed = 3;
+  synth::Options play = calibration;
+  play.reps = 2;
+  play.holdSeconds = 3.0;
+  play.seed = 5;
+  vision::movement::Recording rec = synth::Synthesize(calibration);
+  vision::movement::Append(rec, synth::Synthesize(play));
+
+  const auto run = road.Run(rec, "frog_road.txt", "LANG=en_US.UTF-8");
+  ASSERT_EQ(run.exitCode, 0) << run.out;
+  ASSERT_NO_FATAL_FAILURE(road.ExpectRewardEarnedAndDroppedIn("SoapEarnedStatus"));
+  const nlohmann::json v = road.Values();
+  ASSERT_TRUE(v.contains("KiwiHighScore"));
+  EXPECT_GE(v["KiwiHighScore"]["int"], 1);
+  EXPECT_LE(v["KiwiHighScore"]["int"], 2);  // at most a soap per open mouth
+
+  const auto& workouts = road.Workouts();
+  ASSERT_EQ(workouts.size(), 1u);
+  EXPECT_EQ(workouts[0].type(), "Neck");
+  const auto holds = workouts[0].staticHolds();
+  ASSERT_TRUE(holds);
+  ASSERT_GE(holds->size(), 1u);
+  EXPECT_LE(holds->size(), 2u);
+  for (const auto& h : *holds) {
+    EXPECT_GT(h.duration(), 3.9);  // each stretch up lasts 4.25 s
+    EXPECT_GT(h.heightAvgPercent(), 60.0f);
+  }
+  road.ExpectShots({"01_room.png", "02_transition.png", "03_calibration.png", "04_tongue.png", "05_countdown.png",
+                    "06_game_over.png", "07_room_with_reward.png"});
+}
+
 // The caterpillar basket's whole road from the room's button: the knee calibration, ten knee
 // extensions (a whole caterpillar and butterfly: one point), a pause, the finish and the
 // game-over panel, back to the room with the drink dropped in, the best score and one

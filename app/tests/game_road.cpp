@@ -44,7 +44,8 @@ testsupport::CommandResult GameRoad::Run(const vision::movement::Recording& reco
     ADD_FAILURE() << "the recording was not saved: " << error;
     return {-1, error};
   }
-  return RunApp("--headless --scene 4_Meta_Scene --data-dir " + data_.string() + " --screenshot-dir " + shots_.string() +
+  // A fixed seed: the games' random choices (bubbles, levels) are the same on every run.
+  return RunApp("--headless --seed 1 --scene 4_Meta_Scene --data-dir " + data_.string() + " --screenshot-dir " + shots_.string() +
                     " --movement " + movement.string() + " --input-script " + (fs::path(PP_APP_TEST_DATA) / script).string(),
                 env);
 }

@@ -47,7 +47,8 @@ class GameRoad {
   const std::filesystem::path& shots() const { return shots_; }
 
   /// Saves `recording` into the folder and runs `pebble-pals --headless` from the room
-  /// ("4_Meta_Scene") with it and the script `script` of tests/data, under `env` (see RunApp).
+  /// ("4_Meta_Scene") with it and the script `script` of tests/data, under `env` (see RunApp),
+  /// with a fixed random seed.
   /// A recording that cannot be saved fails the test and returns exit code -1.
   testsupport::CommandResult Run(const vision::movement::Recording& recording, const std::string& script,
                                  const std::string& env);
