@@ -2,6 +2,7 @@
 // held over the floor with its shadow, a particle burst and the open game list.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <memory>
 
 #include "pp/audio/audio_system.h"
@@ -67,6 +68,11 @@ struct RoomFrame {
 
 void BM_RenderRoomFrame(benchmark::State& state) {
   RoomFrame f;
+  // PP_ROOM_BENCH_PNG=FILE writes the measured frame, to compare pictures between builds.
+  if (const char* png = std::getenv("PP_ROOM_BENCH_PNG"); png && *png) {
+    f.render->Render(*f.world);
+    SaveFramePng(f.render->frame(), png);
+  }
   for (auto _ : state) f.render->Render(*f.world);
   state.counters["renderers"] = f.render->stats().renderers;
   state.SetLabel("pet, 5 filled containers, a held item, ~120 particles, open game list");

@@ -89,8 +89,10 @@ struct Painter::Impl {
   /// Paints `surface` (w x h pixels) mapped onto `dest` in user space.
   /// `fast`: bilinear sampling when scaled (camera pictures, redrawn every frame); otherwise
   /// the rasteriser's good filter, which averages every source pixel when shrinking.
+  /// `part`: only this painted part of the w x h raster is drawn, at its place in it (the
+  /// rest is transparent), so that the rasteriser does not walk the empty pixels.
   void PaintSurface(cairo_surface_t* surface, int w, int h, const Rect& dest, float alpha, bool flipX, bool flipY,
-                    const Rect* uv = nullptr, bool fast = false) const {
+                    const Rect* uv = nullptr, bool fast = false, const Sprite::Painted* part = nullptr) const {
     if (w <= 0 || h <= 0 || dest.width == 0 || dest.height == 0 || alpha <= 0.0f) return;
     if (!std::isfinite(dest.x) || !std::isfinite(dest.y) || !std::isfinite(dest.width) || !std::isfinite(dest.height))
       return;
@@ -101,8 +103,13 @@ struct Painter::Impl {
       cairo_restore(cr);
       return;
     }
-    cairo_rectangle(cr, 0, 0, dest.width, dest.height);
-    cairo_clip(cr);
+    // Only a part of the surface needs the clip; a whole surface ends where `dest` does (pixels
+    // outside it are transparent), and leaving the clip out keeps a rotated or fractional
+    // drawing from compositing through a clip mask.
+    if (uv) {
+      cairo_rectangle(cr, 0, 0, dest.width, dest.height);
+      cairo_clip(cr);
+    }
     cairo_scale(cr, dest.width / src.width, dest.height / src.height);
     if (flipX) {
       cairo_translate(cr, src.width, 0);
@@ -121,7 +128,10 @@ struct Painter::Impl {
       cairo_matrix_init_translate(&m, std::round(m.x0), std::round(m.y0));
       cairo_set_matrix(cr, &m);
     }
-    cairo_set_source_surface(cr, surface, 0, 0);
+    if (part && !uv)
+      cairo_set_source_surface(cr, static_cast<cairo_surface_t*>(part->surface), part->x, part->y);
+    else
+      cairo_set_source_surface(cr, surface, 0, 0);
     cairo_pattern_set_filter(cairo_get_source(cr), unit ? CAIRO_FILTER_NEAREST : fast ? CAIRO_FILTER_BILINEAR : CAIRO_FILTER_GOOD);
     cairo_pattern_set_extend(cairo_get_source(cr), uv ? CAIRO_EXTEND_PAD : CAIRO_EXTEND_NONE);
     if (alpha >= 1.0f)
@@ -357,6 +367,47 @@ void Painter::TexturedTriangle(const Vec2 p[3], const Vec2 uv[3], const Texture&
   if (tinted) cairo_surface_destroy(tinted);
 }
 
+namespace {
+/// Raster size of an SVG sprite drawn onto `dest` under `m`: the pixels it covers (0 x 0 for
+/// bitmaps, which are scaled).
+void RasterSize(const Sprite& sprite, const cairo_matrix_t& m, const Rect& dest, int& w, int& h) {
+  w = h = 0;
+  if (!sprite.isVector()) return;
+  const double dw = std::hypot(m.xx * dest.width, m.yx * dest.width);
+  const double dh = std::hypot(m.xy * dest.height, m.yy * dest.height);
+  w = static_cast<int>(std::clamp(std::lround(dw), 1L, 4096L));
+  h = static_cast<int>(std::clamp(std::lround(dh), 1L, 4096L));
+}
+}  // namespace
+
+bool Painter::SpriteCoversFrame(Sprite& sprite, const Rect& dest, Color tint) {
+  if (impl_->singular || tint.a * impl_->opacity < 1.0f || dest.width == 0 || dest.height == 0) return false;
+  if (!std::isfinite(dest.x) || !std::isfinite(dest.y) || !std::isfinite(dest.width) || !std::isfinite(dest.height))
+    return false;
+  cairo_t* cr = impl_->cr;
+  // A clip set by the caller would leave pixels out.
+  double cx0, cy0, cx1, cy1;
+  cairo_save(cr);
+  cairo_identity_matrix(cr);
+  cairo_clip_extents(cr, &cx0, &cy0, &cx1, &cy1);
+  cairo_restore(cr);
+  if (cx0 > 0 || cy0 > 0 || cx1 < impl_->width || cy1 < impl_->height) return false;
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  Rgba8 t = detail::ToRgba8(tint);
+  t.a = 255;
+  int w = 0, h = 0;
+  RasterSize(sprite, m, dest, w, h);
+  const Sprite::Painted part = sprite.PaintedRaster(w, h, t);
+  if (!part.surface || !part.opaque) return false;
+  // The mapping PaintSurface uses; only its pixel-aligned blit is exact at the edges.
+  const double sx = m.xx * dest.width / part.rasterWidth, sy = m.yy * dest.height / part.rasterHeight;
+  if (m.xy != 0 || m.yx != 0 || sx <= 0 || sy <= 0 || std::abs(sx - 1) >= 0.02 || std::abs(sy - 1) >= 0.02) return false;
+  const double x0 = std::round(m.xx * dest.x + m.xy * dest.y + m.x0);
+  const double y0 = std::round(m.yx * dest.x + m.yy * dest.y + m.y0);
+  return x0 <= 0 && y0 <= 0 && x0 + part.rasterWidth >= impl_->width && y0 + part.rasterHeight >= impl_->height;
+}
+
 void Painter::DrawSprite(Sprite& sprite, const Rect& dest, Color tint, bool flipX, bool flipY) {
   if (impl_->singular) return;
   const float alpha = tint.a * impl_->opacity;
@@ -364,19 +415,14 @@ void Painter::DrawSprite(Sprite& sprite, const Rect& dest, Color tint, bool flip
   if (!std::isfinite(dest.width) || !std::isfinite(dest.height)) return;
   Rgba8 t = detail::ToRgba8(tint);
   t.a = 255;
+  cairo_matrix_t m;
+  cairo_get_matrix(impl_->cr, &m);
   int w = 0, h = 0;
-  if (sprite.isVector()) {
-    cairo_matrix_t m;
-    cairo_get_matrix(impl_->cr, &m);
-    const double dw = std::hypot(m.xx * dest.width, m.yx * dest.width);
-    const double dh = std::hypot(m.xy * dest.height, m.yy * dest.height);
-    w = static_cast<int>(std::clamp(std::lround(dw), 1L, 4096L));
-    h = static_cast<int>(std::clamp(std::lround(dh), 1L, 4096L));
-  }
-  auto* surface = static_cast<cairo_surface_t*>(sprite.Raster(w, h, t));
-  if (!surface) return;
-  impl_->PaintSurface(surface, cairo_image_surface_get_width(surface), cairo_image_surface_get_height(surface), dest,
-                      alpha, flipX, flipY);
+  RasterSize(sprite, m, dest, w, h);
+  const Sprite::Painted part = sprite.PaintedRaster(w, h, t);
+  if (!part.surface) return;  // nothing painted (or no raster)
+  impl_->PaintSurface(static_cast<cairo_surface_t*>(part.surface), part.rasterWidth, part.rasterHeight, dest, alpha,
+                      flipX, flipY, nullptr, false, &part);
 }
 
 void Painter::DrawSpriteSliced(Sprite& sprite, const Rect& dest, Vec4 border, float unitsPerPixel, Color tint) {

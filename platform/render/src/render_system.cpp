@@ -26,12 +26,13 @@ void RenderSystem::Render(World& world) {
   frame_.Resize(screen.width, screen.height);
   const Vec2 size{float(frame_.width()), float(frame_.height())};
   Painter painter(frame_);
-  painter.Clear(fallbackColor);
 
   std::vector<Camera*> cameras;
   for (Camera* c : world.FindObjects<Camera>())
     if (c->isActiveAndEnabled()) cameras.push_back(c);
   std::stable_sort(cameras.begin(), cameras.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+  // The first camera's own clear (or its backdrop, below) paints every pixel anyway.
+  if (cameras.empty() || cameras.front()->clearFlags != CameraClear::SolidColor) painter.Clear(fallbackColor);
 
   struct Item {
     Renderer* r;
@@ -50,11 +51,29 @@ void RenderSystem::Render(World& world) {
   });
 
   int drawn = 0;
+  auto visible = [](const Camera* cam, const Item& it) {
+    return (cam->cullingMask & (1u << (static_cast<unsigned>(it.r->object().layer()) & 31u))) != 0;
+  };
   for (Camera* cam : cameras) {
-    if (cam->clearFlags == CameraClear::SolidColor) painter.Clear(cam->backgroundColor);
     const Affine2 toFrame = cam->WorldToFrame(size);
+    if (cam->clearFlags == CameraClear::SolidColor) {
+      // A clear that the first drawing covers opaquely (a full-screen backdrop) is left out.
+      const Item* first = nullptr;
+      for (const Item& it : items)
+        if (visible(cam, it)) {
+          first = &it;
+          break;
+        }
+      bool covered = false;
+      if (first) {
+        painter.Save();
+        covered = first->r->CoversFrame(painter, toFrame);
+        painter.Restore();
+      }
+      if (!covered) painter.Clear(cam->backgroundColor);
+    }
     for (const Item& it : items) {
-      if (!(cam->cullingMask & (1u << (static_cast<unsigned>(it.r->object().layer()) & 31u)))) continue;
+      if (!visible(cam, it)) continue;
       painter.Save();
       it.r->Draw(painter, toFrame);
       painter.Restore();

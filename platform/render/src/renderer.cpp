@@ -37,6 +37,13 @@ void SpriteRenderer::Draw(Painter& painter, const Affine2& worldToFrame) {
   painter.Restore();
 }
 
+bool SpriteRenderer::CoversFrame(Painter& painter, const Affine2& worldToFrame) {
+  if (!sprite || color.a < 1.0f || !cutouts.empty() || flipX || flipY) return false;
+  const Rect b = LocalBounds();
+  painter.SetTransform(worldToFrame * LocalToWorld2D() * Affine2::Scale(1, -1));
+  return painter.SpriteCoversFrame(*sprite, {b.x, -(b.y + b.height), b.width, b.height}, color);
+}
+
 void MeshRenderer::Draw(Painter& painter, const Affine2& worldToFrame) {
   painter.SetTransform(worldToFrame * LocalToWorld2D());
   const bool textured = texture && !texture->empty() && uvs.size() == vertices.size();

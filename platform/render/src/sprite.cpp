@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <utility>
 #include <cstdlib>
 #include <list>
@@ -83,33 +84,115 @@ void Texture::Sync(const RenderTexture& source) {
 
 // --- Sprite --------------------------------------------------------------------------
 
+/// The painted part of a raster (see Sprite::PaintedRaster), made once per raster.
+struct Crop {
+  bool done = false;
+  Sprite::Painted painted;
+  cairo_surface_t* own = nullptr;  // the cropped copy, when it is not the raster itself
+
+  void Release() {
+    if (own) cairo_surface_destroy(own);
+    own = nullptr;
+    done = false;
+  }
+  const Sprite::Painted& Of(cairo_surface_t* raster) {
+    if (done) return painted;
+    done = true;
+    painted = {};
+    cairo_surface_flush(raster);
+    const int w = cairo_image_surface_get_width(raster), h = cairo_image_surface_get_height(raster);
+    painted.rasterWidth = w;
+    painted.rasterHeight = h;
+    if (cairo_image_surface_get_format(raster) != CAIRO_FORMAT_ARGB32) {  // no alpha: all painted
+      painted.surface = raster;
+      painted.width = w;
+      painted.height = h;
+      painted.opaque = true;
+      return painted;
+    }
+    const uint8_t* data = cairo_image_surface_get_data(raster);
+    const int stride = cairo_image_surface_get_stride(raster);
+    int x0 = w, y0 = h, x1 = -1, y1 = -1;
+    bool opaque = true;
+    for (int y = 0; y < h; ++y) {
+      const auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * stride);
+      int first = -1, last = -1;
+      for (int x = 0; x < w; ++x) {
+        const uint32_t a = row[x] >> 24;
+        if (a != 255) opaque = false;
+        if (a == 0) continue;
+        if (first < 0) first = x;
+        last = x;
+      }
+      if (first < 0) continue;
+      x0 = std::min(x0, first);
+      x1 = std::max(x1, last);
+      y0 = std::min(y0, y);
+      y1 = y;
+    }
+    if (x1 < 0) return painted;  // nothing painted
+    painted.x = x0;
+    painted.y = y0;
+    painted.width = x1 - x0 + 1;
+    painted.height = y1 - y0 + 1;
+    painted.opaque = opaque;
+    if (!opaque && painted.width == w && painted.height == h) {
+      painted.surface = raster;
+      return painted;
+    }
+    // A copy of the rectangle; without an alpha channel when opaque, so that the rasteriser
+    // copies it instead of blending.
+    own = cairo_image_surface_create(opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, painted.width, painted.height);
+    cairo_surface_flush(own);
+    uint8_t* out = cairo_image_surface_get_data(own);
+    const int ostride = cairo_image_surface_get_stride(own);
+    for (int y = 0; y < painted.height; ++y)
+      std::memcpy(out + static_cast<size_t>(y) * ostride, data + static_cast<size_t>(y0 + y) * stride + x0 * 4,
+                  static_cast<size_t>(painted.width) * 4);
+    cairo_surface_mark_dirty(own);
+    painted.surface = own;
+    return painted;
+  }
+};
+
 struct Sprite::Impl {
   RsvgHandle* svg = nullptr;
   cairo_surface_t* bitmap = nullptr;
+  Crop bitmapCrop;
   struct Entry {
     int w, h;
     Rgba8 tint;
     cairo_surface_t* surface;
+    Crop crop;
   };
   std::list<Entry> cache;  // most recently used first
 
   ~Impl() {
-    for (auto& e : cache) cairo_surface_destroy(e.surface);
+    for (auto& e : cache) {
+      e.crop.Release();
+      cairo_surface_destroy(e.surface);
+    }
+    bitmapCrop.Release();
     if (bitmap) cairo_surface_destroy(bitmap);
     if (svg) g_object_unref(svg);
   }
-  cairo_surface_t* Find(int w, int h, Rgba8 tint) {
+  Entry* FindEntry(int w, int h, Rgba8 tint) {
     for (auto it = cache.begin(); it != cache.end(); ++it) {
       if (it->w == w && it->h == h && it->tint == tint) {
         if (it != cache.begin()) cache.splice(cache.begin(), cache, it);
-        return cache.front().surface;
+        return &cache.front();
       }
     }
     return nullptr;
   }
+  cairo_surface_t* Find(int w, int h, Rgba8 tint) {
+    Entry* e = FindEntry(w, h, tint);
+    return e ? e->surface : nullptr;
+  }
   cairo_surface_t* Insert(int w, int h, Rgba8 tint, cairo_surface_t* s) {
-    cache.push_front({w, h, tint, s});
+    cache.push_front({w, h, tint, s, {}});
     while (cache.size() > kRasterCacheSize) {
+      cache.back().crop.Release();
       cairo_surface_destroy(cache.back().surface);
       cache.pop_back();
     }
@@ -238,6 +321,16 @@ void* Sprite::Raster(int w, int h, Rgba8 tint) {
   cairo_surface_flush(s);
   ++rasterCount_;
   return impl_->Insert(w, h, tint, s);
+}
+
+Sprite::Painted Sprite::PaintedRaster(int w, int h, Rgba8 tint) {
+  auto* raster = static_cast<cairo_surface_t*>(Raster(w, h, tint));
+  if (!raster) return {};
+  if (raster == impl_->bitmap) return impl_->bitmapCrop.Of(raster);
+  // Raster() just made or found the entry: it is the most recent one.
+  for (auto& e : impl_->cache)
+    if (e.surface == raster) return e.crop.Of(raster);
+  return {};
 }
 
 // --- Assets --------------------------------------------------------------------------

@@ -1,7 +1,9 @@
 // Headless renders checked by pixel probes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 #include <fstream>
 #include <limits>
 
@@ -114,6 +116,81 @@ TEST(Render, SvgIsRasterisedOncePerSizeAndTintMultiplies) {
   s.Frame();
   EXPECT_EQ(sprite->rasterCount(), 4);
   EXPECT_TRUE(PixelIs(s.render.frame(), s.ToScreen({0.9f, 0.9f, 0}), {0x40, 0xc0, 0x80, 255}));
+}
+
+TEST(Render, OnlyThePaintedPartOfARasterIsDrawnWithTheSamePixels) {
+  // A shape in the middle of a transparent artboard, against the same artboard with two
+  // almost invisible corner pixels, whose painted part is the whole raster.
+  const std::string shape = "<circle cx='45' cy='40' r='18' fill='#3070e0'/><rect x='38' y='52' width='30' height='14' fill='#f0a020'/>";
+  auto svg = [&](bool corners) {
+    return "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='100'>" + shape +
+           (corners ? "<rect width='1' height='1' fill='#000' fill-opacity='0.004'/><rect x='99' y='99' width='1' height='1' "
+                      "fill='#000' fill-opacity='0.004'/>"
+                    : "") +
+           "</svg>";
+  };
+  auto part = Sprite::FromSvgText(svg(false), "part");
+  auto whole = Sprite::FromSvgText(svg(true), "whole");
+  const Sprite::Painted p = part->PaintedRaster(100, 100, {255, 255, 255, 255});
+  EXPECT_NEAR(p.x, 27, 1);  // the circle's left and top, antialiased
+  EXPECT_NEAR(p.y, 22, 1);
+  EXPECT_NEAR(p.x + p.width, 68, 1);  // the bar's right and bottom
+  EXPECT_NEAR(p.y + p.height, 66, 1);
+  EXPECT_FALSE(p.opaque);
+  EXPECT_EQ(whole->PaintedRaster(100, 100, {255, 255, 255, 255}).width, 100);
+  struct Case {
+    const char* what;
+    Affine2 map;
+    Color tint;
+    bool flip;
+  };
+  const Case cases[] = {
+      {"pixel aligned", Affine2::Translate(20, 10), Color::White(), false},
+      {"fractional offset", Affine2::Translate(20.4, 10.7), Color::White(), false},
+      {"rotated and grown", Affine2::Translate(80, 60) * Affine2::Rotate(0.5) * Affine2::Scale(1.7, 1.7), Color::White(), false},
+      {"shrunk", Affine2::Translate(10, 10) * Affine2::Scale(0.4, 0.3), Color::White(), false},
+      {"tinted, half transparent, flipped", Affine2::Translate(30, 20) * Affine2::Rotate(-0.2), Color(0.5f, 1, 0.25f, 0.5f), true},
+  };
+  for (const Case& c : cases) {
+    FrameBuffer a(220, 200), b(220, 200);
+    for (auto [frame, sprite] : {std::pair{&a, part}, std::pair{&b, whole}}) {
+      Painter painter(*frame);
+      painter.Clear(Color::Hex(0xe0e0e0));
+      painter.SetTransform(c.map);
+      painter.DrawSprite(*sprite, {0, 0, 100, 100}, c.tint, c.flip);
+    }
+    int worst = 0;
+    for (int y = 0; y < 200; ++y)
+      for (int x = 0; x < 220; ++x) {
+        const Rgba8 pa = a.At(x, y), pb = b.At(x, y);
+        worst = std::max({worst, std::abs(pa.r - pb.r), std::abs(pa.g - pb.g), std::abs(pa.b - pb.b)});
+      }
+    EXPECT_LE(worst, 2) << c.what;
+  }
+  // Nothing painted: nothing drawn, no failure.
+  auto empty = Sprite::FromSvgText("<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'/>", "empty");
+  EXPECT_EQ(empty->PaintedRaster(10, 10, {255, 255, 255, 255}).surface, nullptr);
+}
+
+TEST(Render, AFullScreenBackdropStandsInForTheClearOnlyWhereItCoversEverything) {
+  // 1280 x 720 at 100 pixels per unit: a 12.8 x 7.2 sprite covers the frame exactly.
+  Scene s;
+  auto& backdrop = s.AddSprite(Sprite::FromSvgText(SquareSvg("#ff0000", 1280), "backdrop"), {0, 0, 0});
+  backdrop.size = {12.8f, 7.2f};
+  EXPECT_TRUE(PixelIs(s.Frame(), {5, 5}, {255, 0, 0, 255}));
+  // Moved, faded or holed, it no longer covers: the camera's clear shows, never the last frame.
+  backdrop.transform().SetPosition({1, 0, 0});
+  EXPECT_TRUE(PixelIs(s.Frame(), {50, 360}, {255, 255, 255, 255})) << "the strip it left";
+  backdrop.transform().SetPosition({0, 0, 0});
+  backdrop.color = Color(1, 1, 1, 0.5f);
+  EXPECT_TRUE(PixelIs(s.Frame(), {640, 360}, {255, 128, 128, 255}, 3)) << "half over the white clear";
+  backdrop.color = Color::White();
+  backdrop.sprite = Sprite::FromSvgText(
+      "<svg xmlns='http://www.w3.org/2000/svg' width='1280' height='720'><path fill-rule='evenodd' fill='#ff0000' "
+      "d='M0 0H1280V720H0Z M600 320H680V400H600Z'/></svg>",
+      "holed");
+  EXPECT_TRUE(PixelIs(s.Frame(), {640, 360}, {255, 255, 255, 255})) << "the hole";
+  EXPECT_TRUE(PixelIs(s.render.frame(), {5, 5}, {255, 0, 0, 255}));
 }
 
 TEST(Render, ASingularTransformSkipsThatSpriteAndNothingElse) {

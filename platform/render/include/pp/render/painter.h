@@ -108,6 +108,9 @@ class Painter {
   /// multiplies the colours.
   void DrawSprite(Sprite& sprite, const Rect& dest, Color tint = Color::White(), bool flipX = false,
                   bool flipY = false);
+  /// True when DrawSprite(sprite, dest, tint) here would cover the whole frame with opaque
+  /// pixels (an opaque raster drawn pixel-aligned over all of it, at full opacity, no clip).
+  bool SpriteCoversFrame(Sprite& sprite, const Rect& dest, Color tint);
   /// Nine-slice drawing: the sprite's corners keep their size (`border` in sprite pixels:
   /// left, bottom, right, top), its edges and centre stretch to fill `dest`. `unitsPerPixel`
   /// maps sprite pixels to user units (borders shrink when `dest` is too small for them).

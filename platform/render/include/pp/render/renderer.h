@@ -19,6 +19,9 @@ class Renderer : public Behaviour {
   int sortingOrder = 0;
   /// Draws in world space: `toFrame` maps world units to frame pixels.
   virtual void Draw(Painter& painter, const Affine2& worldToFrame) = 0;
+  /// True when Draw would paint every pixel of the painter's frame opaquely (a full-screen
+  /// backdrop), so the clear before it can be left out. False when unsure.
+  virtual bool CoversFrame(Painter&, const Affine2& /*worldToFrame*/) { return false; }
   /// The object's 2D local-to-world map (position, z rotation, scale).
   Affine2 LocalToWorld2D() const;
 };
@@ -42,6 +45,7 @@ class SpriteRenderer : public Renderer {
   /// The drawn rectangle in local units.
   Rect LocalBounds() const;
   void Draw(Painter& painter, const Affine2& worldToFrame) override;
+  bool CoversFrame(Painter& painter, const Affine2& worldToFrame) override;
 };
 
 /// Triangles in local space, coloured per vertex or textured.

@@ -80,6 +80,19 @@ class Sprite {
   /// valid until the next call). Bitmap sprites return their one bitmap (tinted copy when
   /// tinted); callers scale it.
   void* Raster(int w, int h, Rgba8 tint);
+  /// The painted part of Raster(w, h, tint): the smallest rectangle holding every pixel that
+  /// is not fully transparent, as its own surface (`surface`, cairo_surface_t*, owned by the
+  /// cache like the raster) at (`x`, `y`) in the raster. `opaque`: every pixel of the raster
+  /// is opaque (the surface then has no alpha channel, so drawing it is a copy). Drawing it
+  /// there gives the same pixels as drawing the whole raster, without the transparent rest.
+  /// `surface` is null when nothing is painted.
+  struct Painted {
+    void* surface = nullptr;
+    int x = 0, y = 0, width = 0, height = 0;  // in raster pixels
+    int rasterWidth = 0, rasterHeight = 0;
+    bool opaque = false;
+  };
+  Painted PaintedRaster(int w, int h, Rgba8 tint);
   /// Rasters made so far (cache misses); for tests and benchmarks.
   int rasterCount() const { return rasterCount_; }
 
