@@ -12,6 +12,9 @@
 #include "pp/navigation/room_games.h"
 #include "pp/pet/draggable_item.h"
 #include "pp/pet/meta_settings.h"
+#include "pp/pet/meta_tutorial.h"
+#include "pp/pet/resource_container.h"
+#include "pp/pet/tutorial_manager.h"
 #include "pp/pet/reward_save_manager.h"
 #include "pp/render/camera.h"
 #include "pp/render/renderer.h"
@@ -209,6 +212,7 @@ void MiniGameListButton::OnEnable() {
 
 void ActivateGlowEffect::OnStart() {
   const Preferences& p = world().preferences();
+  if (toggleGlow) toggleGlow->SetActive(false);
   for (Glow& g : glows) {
     if (g.glow) g.glow->SetActive(false);
     const char* key = kAllRewardKeys[static_cast<size_t>(g.item)];
@@ -229,14 +233,24 @@ void ActivateGlowEffect::OnStart() {
 }
 
 void ActivateGlowEffect::OnLateUpdate() {
+  auto follow = [this](Object& button, Object& glow) {
+    glow.transform().SetPosition(button.transform().position() + Vec3{0, 0, 0.01f});
+    const float s = button.transform().localScale().x * scaleFactor;
+    glow.transform().SetLocalScale({s, s, 1});
+  };
+  bool any = false;
   for (Glow& g : glows) {
     Object* b = g.button.get();
     Object* glow = g.glow.get();
     if (!b || !glow || !glow->activeSelf()) continue;
-    glow->transform().SetPosition(b->transform().position() + Vec3{0, 0, 0.01f});
-    const float s = b->transform().localScale().x * scaleFactor;
-    glow->transform().SetLocalScale({s, s, 1});
+    any = true;
+    follow(*b, *glow);
   }
+  Object* toggle = toggleButton.get();
+  Object* glow = toggleGlow.get();
+  if (!toggle || !glow) return;
+  if (glow->activeSelf() != any) glow->SetActive(any);
+  if (any) follow(*toggle, *glow);  // shrinks away with the toggle while the list is open
 }
 
 // ----- building ---------------------------------------------------------------------------
@@ -255,6 +269,10 @@ MinigamePanelTutorial& BuildGamePanel(World& w) {
   toggleButton.radius = 0.75f;
   toggle.AddComponent<TouchArea>().radius = 0.75f;
   toggleButton.onTap = [] { UserInteractionActions::TriggerDisplayMiniGameButtons(); };
+  auto& toggleGlow = SpriteObj(w, "GameListButtonGlow", "ui/progress_ring.svg", &root, {0, 0, 0}, {1.0f, 1.0f}, kPanelOrder - 1);
+  toggleGlow.color = Color::Hex(0xFFC93C);
+  glowEffect.toggleButton.Reset(&toggle);
+  glowEffect.toggleGlow.Reset(&toggleGlow.object());
   auto& list = toggle.AddComponent<MiniGameListButton>();
   list.button.Reset(&toggleButton);
   list.panel.Reset(&panel);
@@ -295,6 +313,136 @@ MinigamePanelTutorial& BuildGamePanel(World& w) {
     panel.buttons.emplace_back(&b);
   }
   return panel;
+}
+
+// ----- unsupported device -----------------------------------------------------------------
+
+namespace {
+constexpr int kNoticeOrder = 450;  // above the game list and the tutorial hand
+
+/// Dims the whole room behind the notice.
+class RoomDim final : public Renderer {
+ public:
+  Color color{0.106f, 0.09f, 0.251f, 0.5f};
+  void Draw(Painter& painter, const Affine2&) override {
+    painter.SetTransform(Affine2{});
+    painter.FillRect({0.0f, 0.0f, static_cast<float>(painter.width()), static_cast<float>(painter.height())}, color);
+  }
+};
+
+TextRenderer& Caption(World& w, const std::string& name, const std::string& term, Object& parent, Vec3 at, float size,
+                      bool bold, float wrap) {
+  auto& t = w.CreateObject(name, &parent).AddComponent<TextRenderer>();
+  t.transform().SetLocalPosition(at);
+  t.style.size = size;
+  t.style.bold = bold;
+  t.style.align = TextAlign::Center;
+  t.style.wrapWidth = wrap;
+  t.style.color = Color::Hex(0x3D2C8D);
+  t.maxWidth = wrap;
+  t.sortingOrder = kNoticeOrder + 2;
+  t.object().AddComponent<RoomCaption>().term = term;
+  return t;
+}
+}  // namespace
+
+bool IsUnsupportedDevice(World& w) { return w.GetSystem<FaceTrackingSupport>() && !IsFaceTrackingAvailable(w); }
+
+bool UnsupportedDevicePanel::ShouldShow(World& w) {
+  return IsUnsupportedDevice(w) && !UnsupportedDevicePrefs::IsPanelOpened(w.preferences());
+}
+
+void UnsupportedDevicePanel::OnSetUp() {
+  if (auto* m = world().FindAnyObject<ResourceContainerManager>(true)) m->holdSpawn = true;
+  if (auto* i = world().FindAnyObject<InteractionManager>(true)) i->modal.Reset(&object());
+  if (RoomButton* ok = okButton.get()) ok->onTap = [this] { Close(); };
+}
+
+void UnsupportedDevicePanel::OnEnable() {
+  WhileEnabled(MetaTutorialActions::onIntroFinished.Subscribe([this] { StartRoutine("Show", ShowAfter(0.3)); }));
+}
+
+void UnsupportedDevicePanel::OnStart() {
+  // On the first visit the welcome comes first; the panel follows its end.
+  if (TutorialPlayerPrefUtils::IsIntroductionCompleted(world().preferences())) StartRoutine("Show", ShowAfter(showDelay));
+}
+
+Routine UnsupportedDevicePanel::ShowAfter(double seconds) {
+  co_await Seconds(seconds);
+  Show();
+}
+
+void UnsupportedDevicePanel::Show() {
+  if (open_ || closing_) return;
+  open_ = true;
+  UnsupportedDevicePrefs::PanelOpened(world().preferences());
+  for (auto& c : object().transform().children()) c->object().SetActive(true);
+  if (Object* c = card.get()) {
+    c->transform().SetLocalScale({MinigamePanelTutorial::kHiddenScale, MinigamePanelTutorial::kHiddenScale, 1});
+    tween::Scale(c->transform(), 1.0f, MetaSettingsManager::NormalAnimDuration()).SetEase(Ease::OutBack);
+  }
+}
+
+void UnsupportedDevicePanel::Close() {
+  if (!open_ || closing_) return;
+  closing_ = true;
+  if (RoomButton* ok = okButton.get()) ok->SetInteractable(false);
+  auto finish = [ref = Ref<UnsupportedDevicePanel>(this)] {
+    UnsupportedDevicePanel* p = ref.get();
+    if (!p) return;
+    p->open_ = false;
+    p->object().SetActive(false);
+    if (auto* m = p->world().FindAnyObject<ResourceContainerManager>()) m->EnableUnavailableResourcesAndSpawn();
+  };
+  if (Object* c = card.get())
+    tween::Scale(c->transform(), MinigamePanelTutorial::kHiddenScale, 0.4f * MetaSettingsManager::NormalAnimDuration())
+        .OnComplete(finish);
+  else
+    finish();
+}
+
+UnsupportedDevicePanel* BuildUnsupportedDevicePanel(World& w) {
+  if (!UnsupportedDevicePanel::ShouldShow(w)) return nullptr;
+  Object& root = w.CreateObject("UnsupportedDevicePanel");
+  auto& panel = root.AddComponent<UnsupportedDevicePanel>();
+  Object& dim = w.CreateObject("Dim", &root);
+  dim.AddComponent<RoomDim>().sortingOrder = kNoticeOrder - 1;
+  Object& card = w.CreateObject("Card", &root);
+  card.transform().SetPosition({0, 0.1f, 0});
+  panel.card.Reset(&card);
+  SpriteObj(w, "CardBackground", "shell/panel.svg", &card, {0, 0, 0}, {9.2f, 6.9f}, kNoticeOrder);
+  Caption(w, "Title", "Unsupported Device Title", card, {0, 2.55f, 0}, 0.46f, true, 8.0f);
+  // The picture: each face game, locked, gives its item anyway.
+  struct Row {
+    catalog::WorkoutType game;
+    const char* item;
+  };
+  const Row rows[] = {{catalog::WorkoutType::NeckExtension, "icons/soap.svg"},
+                      {catalog::WorkoutType::SpineExtension, "icons/ball.svg"}};
+  for (int i = 0; i < 2; ++i) {
+    const catalog::GameInfo& g = catalog::Get(rows[i].game);
+    const float x = i == 0 ? -2.2f : 2.2f;
+    const std::string name = std::string(g.gameToOpen) + "Notice";
+    auto& bg = SpriteObj(w, name + "Background", g.buttonSprite, &card, {x - 1.05f, 0.95f, 0}, {1.45f, 1.45f}, kNoticeOrder + 1);
+    bg.color = kLocked;
+    SpriteObj(w, name + "Icon", g.icon, &card, {x - 1.05f, 1.0f, 0}, {1.08f, 1.08f}, kNoticeOrder + 2).color = kLocked;
+    SpriteObj(w, name + "Lock", "icons/lock.svg", &card, {x - 0.6f, 0.5f, 0}, {0.55f, 0.55f}, kNoticeOrder + 3);
+    SpriteObj(w, name + "Arrow", "icons/next.svg", &card, {x + 0.05f, 0.95f, 0}, {0.6f, 0.6f}, kNoticeOrder + 2);
+    SpriteObj(w, name + "Item", rows[i].item, &card, {x + 1.05f, 0.95f, 0}, {1.1f, 1.1f}, kNoticeOrder + 2);
+    SpriteObj(w, name + "Star", "icons/star.svg", &card, {x + 1.55f, 1.45f, 0}, {0.5f, 0.5f}, kNoticeOrder + 3);
+  }
+  Caption(w, "Text", "Unsupported Device Text", card, {0, -0.75f, 0}, 0.3f, false, 7.6f);
+  Object& ok = w.CreateObject("UnsupportedDeviceOkButton", &card);
+  ok.transform().SetLocalPosition({0, -2.3f, 0});
+  SpriteObj(w, "UnsupportedDeviceOkButtonBackground", "ui/button_round_green.svg", &ok, {0, 0, 0}, {1.4f, 1.4f}, kNoticeOrder + 1);
+  SpriteObj(w, "UnsupportedDeviceOkButtonIcon", "icons/check.svg", &ok, {0, 0.04f, 0}, {0.8f, 0.8f}, kNoticeOrder + 2);
+  auto& button = ok.AddComponent<RoomButton>();
+  button.radius = 0.72f;
+  ok.AddComponent<TouchArea>().radius = 0.72f;
+  panel.okButton.Reset(&button);
+  // Hidden until shown; the behaviour stays on the active root.
+  for (auto& c : root.transform().children()) c->object().SetActive(false);
+  return &panel;
 }
 
 std::optional<Vec2> LocateRoomButton(World& w, std::string_view name) {

@@ -315,6 +315,7 @@ void BuildPetRoomContent(World& w, const PetRoomLayout& layout) {
   dropped.transform().SetLocalPosition({0, -0.9f, 0});
   dropped.AddComponent<DroppedPlayItemManager>();
   BuildGamePanel(w);
+  BuildUnsupportedDevicePanel(w);
   BuildRoomTutorials(w, layout.petPosition + Vec3{0, 0.2f, 0}, layout.petPosition + Vec3{0, 1.3f, 0});
 
   if (DeveloperCarePanelEnabled(w)) BuildDeveloperCarePanel(w, *pet.GetComponent<PetManager>());

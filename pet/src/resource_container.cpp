@@ -228,7 +228,7 @@ void ResourceContainerManager::OnStart() {
 }
 
 void ResourceContainerManager::RequestSpawn() {
-  if (_spawnCalled) return;
+  if (_spawnCalled || holdSpawn) return;
   _spawnCalled = true;
   StartRoutine("Spawn", SpawnSequence());
 }
@@ -304,6 +304,7 @@ void ResourceContainerManager::OnApplicationResume() {
 }
 
 void ResourceContainerManager::EnableUnavailableResourcesAndSpawn() {
+  holdSpawn = false;
   ApplyUnsupportedDeviceRule();
   RequestSpawn();
 }

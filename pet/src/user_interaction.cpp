@@ -38,7 +38,14 @@ IInteractable* InteractionManager::Cast(Vec2 p) const {
   // first collider it overlaps whose object has the touch interface.
   // An item wins over the pet's pat area under it (the child reaches for the item); among
   // items, the one nearest the finger.
-  if (auto* physics = world().GetSystem<physics2d::Physics2D>()) {
+  const Object* onlyUnder = modal && modal->activeInHierarchy() ? modal.get() : nullptr;
+  auto under = [onlyUnder](const Object& o) {
+    if (!onlyUnder) return true;
+    for (const Transform* t = &o.transform(); t; t = t->parent())
+      if (&t->object() == onlyUnder) return true;
+    return false;
+  };
+  if (auto* physics = onlyUnder ? nullptr : world().GetSystem<physics2d::Physics2D>()) {
     IInteractable* first = nullptr;
     DraggableItem* nearest = nullptr;
     float nearestDistance = std::numeric_limits<float>::max();
@@ -67,7 +74,8 @@ IInteractable* InteractionManager::Cast(Vec2 p) const {
   float bestDistance = std::numeric_limits<float>::max();
   for (TouchArea* area : world().FindObjects<TouchArea>()) {
     Object& o = area->object();
-    if (o.GetComponent<physics2d::Collider2D>()) continue;  // answered by the physics query
+    if (!under(o)) continue;
+    if (!onlyUnder && o.GetComponent<physics2d::Collider2D>()) continue;  // answered by the physics query
     if (o.layer() < 0 || o.layer() >= 32 || !(interactableLayer & (1u << o.layer()))) continue;
     IInteractable* target = nullptr;
     for (auto& c : o.components())

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,20 +47,26 @@ class Dragging : public ::testing::Test {
     ::tzset();
     clock_.Set(chr::sys_days(chr::year(2025) / 7 / 4) + chr::hours(18));
   }
-  /// The room with every item earned and already dropped in today, the intro seen.
+  /// The room with every item earned and already dropped in today, the intro seen (and, on a
+  /// device without face tracking, its notice).
   void Open(bool faceTracking = false) {
     for (const char* key : kAllRewardKeys) {
       prefs_.SetInt(key, 1);
       prefs_.SetInt(std::string(key) + "_First_Drop", 1);
     }
     prefs_.SetInt(tutorial_keys::kIntroductionCompleted, 1);
+    prefs_.SetInt(UnsupportedDevicePrefs::kKey, 1);
+    OpenAsIs(faceTracking);
+  }
+  /// The room with the preferences as they are; `faceTracking` unset: no face-tracking system.
+  void OpenAsIs(std::optional<bool> faceTracking) {
     WorldOptions o;
     o.preferences = &prefs_;
     o.wallClock = &clock_;
     o.randomSeed = 5;
     world_ = std::make_unique<World>(o);
     input_ = &world_->AddSystem<InputSystem>();
-    world_->AddSystem<FaceTrackingSupport>().provider = faceTracking;
+    if (faceTracking) world_->AddSystem<FaceTrackingSupport>().provider = *faceTracking;
     world_->RegisterScene(scene_names::kMeta, [](World& w) {
       Object& cam = w.CreateObject("Main Camera");
       cam.SetTag("MainCamera");
@@ -72,6 +79,15 @@ class Dragging : public ::testing::Test {
     pet_ = world_->FindAnyObject<PetManager>();
     pet_->roamManager->SetEnabled(false);  // the pet stays where the test expects it
     Step(1.6);  // the containers fill (0.45 s + 0.5 s + 0.2 s)
+  }
+  bool Tap(const char* name) {
+    auto p = LocateRoomButton(*world_, name);
+    if (!p) return false;
+    input_->Push(TouchDown{0, *p});
+    Step(0.1);
+    input_->Push(TouchUp{0, *p, false});
+    Step(1.0 / 60);
+    return true;
   }
   void Step(double seconds) { world_->Run(static_cast<int>(seconds * 60 + 0.5), 1.0 / 60); }
   Vec2 Screen(Vec3 p) const { return Camera::Main(*world_)->WorldToScreenPoint(p); }
@@ -409,6 +425,89 @@ TEST_F(Dragging, NeedGlowOnlyForItemsNotEarnedToday) {
   Step(0.05);
   EXPECT_TRUE(food->activeSelf());
   EXPECT_FALSE(soap->activeSelf()) << "the soap is earned today";
+  // With the list closed the toggle glows around itself (twice its scale); opening the list
+  // shrinks it away with the toggle, and the buttons' own glows show.
+  Object* toggle = world_->FindIncludingInactive("GameListButton");
+  Object* toggleGlow = world_->FindIncludingInactive("GameListButtonGlow");
+  ASSERT_TRUE(toggle && toggleGlow);
+  EXPECT_TRUE(toggleGlow->activeInHierarchy());
+  EXPECT_NEAR(toggleGlow->transform().position().x, toggle->transform().position().x, 1e-4f);
+  EXPECT_NEAR(toggleGlow->transform().localScale().x, 2.0f, 1e-4f);
+  UserInteractionActions::TriggerDisplayMiniGameButtons();
+  Step(1.0);
+  EXPECT_LT(toggleGlow->transform().localScale().x, 0.01f);
+  EXPECT_NEAR(food->transform().localScale().x, 2.0f, 1e-3f);
+  UserInteractionActions::TriggerHideMiniGameButtons();
+  Step(1.0);
+  EXPECT_NEAR(toggleGlow->transform().localScale().x, 2.0f, 1e-4f);
+}
+
+TEST_F(Dragging, WithoutANeedTheToggleDoesNotGlow) {
+  Open();
+  Object* toggleGlow = world_->FindIncludingInactive("GameListButtonGlow");
+  ASSERT_NE(toggleGlow, nullptr);
+  NotificationActions::TriggerPetHungry();  // the food is earned today: no glow anywhere
+  Step(0.1);
+  EXPECT_FALSE(toggleGlow->activeSelf());
+}
+
+TEST_F(Dragging, TheUnsupportedDeviceNoticeShowsOnceHoldsTheFillAndGivesSoapAndToy) {
+  // Only a device known to lack face tracking shows it, and only until it has been shown.
+  struct Case {
+    std::optional<bool> faces;
+    bool shownBefore;
+    bool shows;
+  };
+  for (const Case& c : {Case{false, false, true}, Case{true, false, false}, Case{std::nullopt, false, false},
+                        Case{false, true, false}}) {
+    world_.reset();  // a room left during its welcome would mark the welcome seen
+    world_.reset();
+  prefs_.DeleteAll();
+    prefs_.SetInt(tutorial_keys::kIntroductionCompleted, 1);
+    if (c.shownBefore) prefs_.SetInt(UnsupportedDevicePrefs::kKey, 1);
+    OpenAsIs(c.faces);
+    auto* notice = world_->FindAnyObject<UnsupportedDevicePanel>(true);
+    EXPECT_EQ(notice && notice->open(), c.shows) << c.faces.value_or(-1) << c.shownBefore;
+  }
+  // The first visit on a device without face tracking, nothing earned yet.
+  world_.reset();
+  prefs_.DeleteAll();
+  prefs_.SetInt(tutorial_keys::kIntroductionCompleted, 1);
+  OpenAsIs(false);
+  auto* notice = world_->FindAnyObject<UnsupportedDevicePanel>(true);
+  ASSERT_TRUE(notice && notice->open());
+  EXPECT_TRUE(UnsupportedDevicePrefs::IsPanelOpened(prefs_)) << "written as it is shown";
+  EXPECT_FALSE(RewardSaveManager::HasEarnedRewardToday(prefs_, reward_keys::kSoap)) << "not before it is answered";
+  // While it is open the room's other buttons cannot be reached.
+  auto* toggle = world_->FindIncludingInactive("GameListButton")->GetComponent<RoomButton>();
+  input_->Push(TouchDown{0, toggle->ScreenCentre()});
+  Step(0.1);
+  input_->Push(TouchUp{0, toggle->ScreenCentre(), false});
+  Step(0.8);
+  EXPECT_FALSE(world_->FindAnyObject<MinigamePanelTutorial>()->shown());
+  ASSERT_TRUE(Tap("UnsupportedDeviceOkButton"));
+  Step(0.5);
+  EXPECT_FALSE(notice->open());
+  EXPECT_FALSE(notice->object().activeSelf());
+  EXPECT_TRUE(RewardSaveManager::HasEarnedRewardToday(prefs_, reward_keys::kSoap));
+  EXPECT_TRUE(RewardSaveManager::HasEarnedRewardToday(prefs_, reward_keys::kToy));
+  EXPECT_FALSE(UIManagerExerciseTurnOnOff::IsOn(prefs_, UIManagerExerciseTurnOnOff::kIsSoapOn));
+  EXPECT_FALSE(UIManagerExerciseTurnOnOff::IsOn(prefs_, UIManagerExerciseTurnOnOff::kIsToyOn));
+  // The room fills now: both drop into their containers this visit.
+  Step(3.0);
+  EXPECT_TRUE(InContainer(item_tags::kSoap));
+  EXPECT_TRUE(InContainer(item_tags::kToy));
+  EXPECT_FALSE(InContainer(item_tags::kFood));
+
+  // The first visit ever: the welcome plays first, then the notice.
+  world_.reset();
+  prefs_.DeleteAll();
+  OpenAsIs(false);
+  notice = world_->FindAnyObject<UnsupportedDevicePanel>(true);
+  ASSERT_NE(notice, nullptr);
+  EXPECT_FALSE(notice->open()) << "the welcome is still running";
+  Step(world_->FindAnyObject<TutorialManager>()->welcomeDelay + 2.0);
+  EXPECT_TRUE(notice->open());
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "pp/catalog/game_catalog.h"
 #include "pp/core/behaviour.h"
 #include "pp/core/ref.h"
+#include "pp/core/routine.h"
 #include "pp/math/vec.h"
 #include "pp/pet/user_interaction.h"
 
@@ -77,6 +78,8 @@ class MiniGameListButton final : public Behaviour {
 };
 
 /// Lights the button of each game whose item the pet needs and has not been earned today.
+/// While any button glows, the panel's toggle glows too: with the list closed the buttons are
+/// shrunk away, and the toggle is what the child sees.
 class ActivateGlowEffect final : public Behaviour {
  public:
   struct Glow {
@@ -85,6 +88,8 @@ class ActivateGlowEffect final : public Behaviour {
     Ref<Object> glow;
   };
   std::vector<Glow> glows;
+  Ref<Object> toggleButton;
+  Ref<Object> toggleGlow;
   float scaleFactor = 2.0f;  // glow scale: this times the button's
 
   void OnStart() override;
@@ -93,6 +98,43 @@ class ActivateGlowEffect final : public Behaviour {
  private:
   std::vector<Connection> connections_;
 };
+
+/// True when the game knows that this device cannot track faces, so the neck and spine games
+/// cannot be played: a FaceTrackingSupport system is installed and IsFaceTrackingAvailable is
+/// false. A world that says nothing about face tracking (no such system) is not taken as
+/// unsupported: the free items are granted only on a positive answer.
+bool IsUnsupportedDevice(World& w);
+
+/// The notice shown once on an unsupported device: the face games are locked and their items
+/// (soap and toy) come without them. It opens after the welcome (or shortly after the room
+/// opens), writes "IsUnsupportedPanelAlreadyOpened" as it is shown, and holds the room's
+/// container fill until its button is pressed, which grants the items and fills the room
+/// (ResourceContainerManager::EnableUnavailableResourcesAndSpawn). While open, room touches
+/// reach only the panel.
+class UnsupportedDevicePanel final : public Behaviour {
+ public:
+  Ref<RoomButton> okButton;
+  Ref<Object> card;  // the part that pops in and out
+  float showDelay = 0.6f;  // seconds after the room opens when the welcome is already done
+
+  /// Whether this visit shows the panel (unsupported device, not shown before).
+  static bool ShouldShow(World& w);
+  void Show();
+  void Close();
+  bool open() const { return open_; }
+
+  void OnSetUp() override;
+  void OnEnable() override;
+  void OnStart() override;
+
+ private:
+  Routine ShowAfter(double seconds);
+  bool open_ = false;
+  bool closing_ = false;
+};
+
+/// Builds "UnsupportedDevicePanel" (inactive until shown) when ShouldShow; nullptr otherwise.
+UnsupportedDevicePanel* BuildUnsupportedDevicePanel(World& w);
 
 /// Builds "GameButtons": the toggle "GameListButton", one "<Game_To_Open>Button" per catalog
 /// row (the face games locked while IsFaceTrackingAvailable is false) with their glows, at

@@ -116,6 +116,9 @@ class ResourceContainerManager final : public Behaviour {
   std::vector<Ref<Object>> resourceContainers;
   /// Seconds (real time) between the steps of the spawn sequence.
   double stepDelay = 0.45;
+  /// Set while a notice must be answered before the room fills (the unsupported-device
+  /// panel): spawn requests wait for EnableUnavailableResourcesAndSpawn.
+  bool holdSpawn = false;
 
   void OnSetUp() override;
   void OnEnable() override;

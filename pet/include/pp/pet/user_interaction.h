@@ -63,6 +63,9 @@ class InteractionManager final : public Behaviour {
   /// Circle cast radius in world units.
   float castRadius = 0.5f;
 
+  /// While set and active, touches reach only the touch areas under this object (an open
+  /// notice that must be answered first).
+  Ref<Object> modal;
   /// Shared touch position in world units (z = 0), updated while an item is held.
   static inline Vec3 touchPos{};
 
