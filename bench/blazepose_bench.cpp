@@ -4,7 +4,9 @@
 //     256 x 256, tensor, landmark model, decoding), goal 30 ms with the full model.
 //   - Detecting: person detector (letterbox to 224 x 224, tensor, model, decoding at 0.7) and
 //     then the landmark stage, goal 45 ms.
-//   - Per stage: the detector alone, the landmark stage alone, the filters and publication.
+//   - Per stage: the detector alone and split (letterbox + tensor, model, decoding), the
+//     landmark stage alone and split (crop + tensor, model, decoding), the filters and
+//     publication.
 //   - The squat video (65 frames, decoded once): every frame through the driver inline, as
 //     frames per second.
 // Models from the model folder; the photo and video from the shared data folder.
@@ -135,6 +137,50 @@ void BM_LandmarkStage(benchmark::State& state) {
   Label(state);
 }
 BENCHMARK(BM_LandmarkStage)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The two stages split: input (resize and tensor), model, decoding.
+void BM_DetectorSplit(benchmark::State& state) {
+  const Image* frame = CameraFrame();
+  Driver drv;
+  if (!frame) return state.SkipWithError("photo not found");
+  if (!drv.Make(state, PoseModelKind::Full)) return;
+  PoseDetect& det = *drv.d->models->detector;
+  det.SetResizeOptions({det.inputWidth(), det.inputHeight(), 0, false, false, AspectMode::Fit});
+  det.sourceWrap = WrapMode::Border;
+  det.FillInput(*frame);
+  det.Run();
+  const int part = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    if (part == 0) det.FillInput(*frame);
+    if (part == 1) det.Run();
+    if (part == 2) benchmark::DoNotOptimize(det.GetResults(PoseDetect::kInlineScoreThreshold, 0.3f));
+  }
+  state.SetLabel(part == 0 ? "letterbox+tensor" : part == 1 ? "model (1 thread)" : "decode");
+}
+BENCHMARK(BM_DetectorSplit)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void BM_LandmarkSplit(benchmark::State& state) {
+  const Image* frame = CameraFrame();
+  Driver drv;
+  if (!frame) return state.SkipWithError("photo not found");
+  if (!drv.Make(state, PoseModelKind::Full)) return;
+  drv.d->Process(*frame);
+  const PoseCrop crop = MakePoseCrop(*drv.d->pose());
+  const Vec4 uv = drv.d->SquareUV(*frame);
+  PoseLandmark& lm = *drv.d->models->landmark;
+  BlazePoseOutput out;
+  lm.FillInput(*frame, crop, uv);
+  lm.Run();
+  const int part = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    if (part == 0) lm.FillInput(*frame, crop, uv);
+    if (part == 1) lm.Run();
+    if (part == 2) lm.Decode(crop, out);
+    benchmark::DoNotOptimize(out);
+  }
+  state.SetLabel(part == 0 ? "crop+tensor" : part == 1 ? "model full (2 threads)" : "decode");
+}
+BENCHMARK(BM_LandmarkSplit)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // Filters (relative velocity, 8 Kalman passes) and publication of one frame.
 void BM_FiltersAndPublish(benchmark::State& state) {

@@ -3,6 +3,9 @@
 // model, decoding and suppression) -> face mesh (crop through the rotated matrix, 0..1 tensor,
 // model, decoding) -> landmark-to-detection -> head pose.
 // Goals: mesh only (tracking) <= 6 ms, with detection (detecting) <= 10 ms.
+// Per stage: detector input (resize, tensor), detector model, decoding and suppression; mesh
+// crop (rotated resize, tensor), mesh model, decoding; the per-frame work after the mesh (next
+// box, head pose, mesh vertices).
 //
 // Models from the model folder (scripts/setup), the photo from the shared data folder.
 #include <benchmark/benchmark.h>
@@ -12,6 +15,7 @@
 
 #include "pp/vision/face/face_detect.h"
 #include "pp/vision/face/face_mesh.h"
+#include "pp/vision/face/face_mesh_builder.h"
 #include "pp/vision/face/head_pose.h"
 #include "pp/vision/texture_resizer.h"
 
@@ -78,18 +82,88 @@ void BM_FaceMeshStage(benchmark::State& state) {
 }
 BENCHMARK(BM_FaceMeshStage)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// The stages one by one (each on the input the previous stage left).
+void BM_FaceDetectorInput(benchmark::State& state) {
+  Face f;
+  if (!f.ok(state)) return;
+  for (auto _ : state) f.detect->FillInput(f.frame);
+}
+BENCHMARK(BM_FaceDetectorInput)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+
+void BM_FaceDetectorModel(benchmark::State& state) {
+  Face f;
+  if (!f.ok(state)) return;
+  f.detect->FillInput(f.frame);
+  for (auto _ : state) f.detect->Run();
+}
+BENCHMARK(BM_FaceDetectorModel)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+
+void BM_FaceDetectorDecode(benchmark::State& state) {
+  Face f;
+  if (!f.ok(state)) return;
+  for (auto _ : state) benchmark::DoNotOptimize(f.detect->GetResults(0.7f, 0.3f).size());
+}
+BENCHMARK(BM_FaceDetectorDecode)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+
+void BM_FaceMeshCrop(benchmark::State& state) {
+  Face f;
+  if (!f.ok(state)) return;
+  for (auto _ : state) f.mesh->FillInput(f.frame, f.box);
+}
+BENCHMARK(BM_FaceMeshCrop)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+
+void BM_FaceMeshModel(benchmark::State& state) {
+  Face f;
+  if (!f.ok(state)) return;
+  f.mesh->FillInput(f.frame, f.box);
+  for (auto _ : state) f.mesh->Run();
+}
+BENCHMARK(BM_FaceMeshModel)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+
+void BM_FaceMeshDecode(benchmark::State& state) {
+  Face f;
+  if (!f.ok(state)) return;
+  f.mesh->Invoke(f.frame, f.box);
+  for (auto _ : state) benchmark::DoNotOptimize(f.mesh->GetResult().score);
+}
+BENCHMARK(BM_FaceMeshDecode)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+
+// The work after the mesh model: the next frame's box, the head pose, the mesh vertices.
+struct AfterMesh {
+  FaceMeshGeometry geometry = FaceMeshBuilder::CreateMesh();
+  std::vector<Vec3> landmarks = std::vector<Vec3>(FaceMesh::KEYPOINT_COUNT);
+  FaceDetectResult operator()(FaceMesh::Result& r) {
+    FaceDetectResult next = FaceMesh::LandmarkToDetection(r);
+    for (size_t i = 0; i < landmarks.size(); ++i) landmarks[i] = r.keypoints[i];
+    benchmark::DoNotOptimize(EstimateHeadPose(landmarks));
+    FaceMeshBuilder::UpdateMesh(geometry, landmarks);
+    benchmark::DoNotOptimize(geometry.vertices.data());
+    return next;
+  }
+};
+
+void BM_FaceAfterMesh(benchmark::State& state) {
+  Face f;
+  if (!f.ok(state)) return;
+  f.mesh->Invoke(f.frame, f.box);
+  const FaceMesh::Result decoded = f.mesh->GetResult();
+  AfterMesh after;
+  for (auto _ : state) {
+    FaceMesh::Result r = decoded;
+    benchmark::DoNotOptimize(after(r));
+  }
+}
+BENCHMARK(BM_FaceAfterMesh)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+
 void BM_FaceTrackingFrame(benchmark::State& state) {
-  // Tracking: the mesh on the box of the previous landmarks, the next box, the head pose.
+  // Tracking: the mesh on the box of the previous landmarks, then the work after it.
   Face f;
   if (!f.ok(state)) return;
   FaceDetectResult box = f.box;
-  std::vector<Vec3> landmarks(FaceMesh::KEYPOINT_COUNT);
+  AfterMesh after;
   for (auto _ : state) {
     f.mesh->Invoke(f.frame, box);
-    FaceMesh::Result& r = f.mesh->GetResult();
-    box = FaceMesh::LandmarkToDetection(r);
-    for (size_t i = 0; i < landmarks.size(); ++i) landmarks[i] = r.keypoints[i];
-    benchmark::DoNotOptimize(EstimateHeadPose(landmarks));
+    box = after(f.mesh->GetResult());
   }
 }
 BENCHMARK(BM_FaceTrackingFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
@@ -97,11 +171,12 @@ BENCHMARK(BM_FaceTrackingFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 void BM_FaceDetectingFrame(benchmark::State& state) {
   Face f;
   if (!f.ok(state)) return;
+  AfterMesh after;
   for (auto _ : state) {
     f.detect->Invoke(f.frame);
     const FaceDetectResult box = f.detect->GetResults(0.7f, 0.3f).front();
     f.mesh->Invoke(f.frame, box);
-    benchmark::DoNotOptimize(f.mesh->GetResult().score);
+    benchmark::DoNotOptimize(after(f.mesh->GetResult()));
   }
 }
 BENCHMARK(BM_FaceDetectingFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);

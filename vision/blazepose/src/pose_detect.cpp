@@ -78,8 +78,12 @@ PoseDetect::PoseDetect(const std::string& modelPath, int threads) : BaseImagePre
   results_.reserve(MAX_POSE_NUM);
 }
 
-void PoseDetect::Run() {
+void PoseDetect::FillInput(const Image& image) {
+  ToTensor(image, input0);
   SetInput0();
+}
+
+void PoseDetect::Run() {
   interpreter->Invoke();
   const auto boxes = interpreter->Output(0).As<float>();
   const auto scores = interpreter->Output(1).As<float>();
@@ -90,7 +94,7 @@ void PoseDetect::Run() {
 void PoseDetect::Invoke(const RenderTexture& texture) { Invoke(texture.image()); }
 
 void PoseDetect::Invoke(const Image& image) {
-  ToTensor(image, input0);
+  FillInput(image);
   Run();
 }
 
@@ -105,6 +109,7 @@ void PoseDetect::PrepareInput(const RenderTexture& texture) {
 
 PoseDetect::Result PoseDetect::RunPrepared(float scoreThreshold) {
   TextureToTensor::ConvertPixels(tex2tensor->texture(), input0);
+  SetInput0();
   Run();
   return GetResults(scoreThreshold, 0.3f);
 }

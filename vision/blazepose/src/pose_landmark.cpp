@@ -96,19 +96,22 @@ PoseLandmark::PoseLandmark(const std::string& modelPath, int threads) : BaseImag
   check(4, kOutputPoints * 3);
 }
 
-void PoseLandmark::Run() {
-  SetInput0();
-  interpreter->Invoke();
-}
+void PoseLandmark::Run() { interpreter->Invoke(); }
 
 void PoseLandmark::Invoke(const RenderTexture& texture) {
   ToTensor(texture.image(), input0);
+  SetInput0();
   Run();
 }
 
-void PoseLandmark::Invoke(const Image& frame, const PoseCrop& crop, Vec4 squareUV, BlazePoseOutput& out) {
+void PoseLandmark::FillInput(const Image& frame, const PoseCrop& crop, Vec4 squareUV) {
   const RenderTexturePtr& cropped = resizer->Resize(frame, width, height, true, crop.vertTransform, squareUV, WrapMode::Border);
   ToTensor(*cropped, input0, false);
+  SetInput0();
+}
+
+void PoseLandmark::Invoke(const Image& frame, const PoseCrop& crop, Vec4 squareUV, BlazePoseOutput& out) {
+  FillInput(frame, crop, squareUV);
   Run();
   Decode(crop, out);
 }

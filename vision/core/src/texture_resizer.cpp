@@ -8,19 +8,11 @@
 
 #include "pp/math/quat.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace pp::vision {
-namespace {
-
-// Source texel index under the wrap mode.
-// Border: -1 for texels outside the source (read as opaque black).
-inline int WrapIndex(int i, int n, WrapMode wrap) {
-  if (wrap == WrapMode::Border) return i < 0 || i >= n ? -1 : i;
-  if (wrap == WrapMode::Clamp) return i < 0 ? 0 : (i >= n ? n - 1 : i);
-  const int m = i % n;
-  return m < 0 ? m + n : m;
-}
-
-}  // namespace
 
 const Mat4 TextureResizer::PUSH_MATRIX = Mat4::Translate({0.5f, 0.5f, 0.0f});
 const Mat4 TextureResizer::POP_MATRIX = Mat4::Translate({-0.5f, -0.5f, 0.0f});
@@ -85,79 +77,122 @@ const RenderTexturePtr& TextureResizer::ApplyResize(const Image& texture, int wi
   return resizeTexture_;
 }
 
-void BlitResize(const Image& src, Image& dst, const ResizeMaterial& material, WrapMode wrap) {
-  const int W = dst.width(), H = dst.height();
-  const int sw = src.width(), sh = src.height();
-  if (W == 0 || H == 0 || sw == 0 || sh == 0) return;
-  const Mat4& m = material.vertTransform;
-  // Vertex position p' = A p + t (x/y part of the transform); a target point q came from
-  // quad point p = A^-1 (q - t).
-  const double a = m.at(0, 0), b = m.at(0, 1), c = m.at(1, 0), d = m.at(1, 1);
-  const double tx = m.at(0, 3), ty = m.at(1, 3);
-  const double det = a * d - b * c;
-  if (std::abs(det) < 1e-12) return;  // degenerate quad covers nothing
-  const double ia = d / det, ib = -b / det, ic = -c / det, id = a / det;
-  const double su = material.uvRect.x, sv = material.uvRect.y, ou = material.uvRect.z, ov = material.uvRect.w;
-  const uint8_t* sp = src.data();
-  const size_t sstride = src.stride();
+namespace {
 
-  auto texel = [&](int tx, int ty) -> const uint8_t* {
-    static constexpr uint8_t kBlack[4] = {0, 0, 0, 255};
-    if (tx < 0 || ty < 0) return kBlack;
-    return sp + static_cast<size_t>(ty) * sstride + static_cast<size_t>(tx) * 4;
-  };
-  // One bilinear tap set: texel indices (after wrapping) and 8-bit weights.
-  struct Tap {
-    int a, b, w;
-    bool inside;
-  };
-  // Positions within 1e-6 texel of a texel centre are snapped onto it: a 1:1 copy (mirrored or
-  // not) then reads exactly one texel instead of blending two with weights 0 and 256.
-  auto snap = [](double t) {
-    const double r = std::nearbyint(t);
-    return std::abs(t - r) < 1e-6 ? r : t;
-  };
-  auto tapX = [&](double u) {
-    const double sx = snap((u * su + ou) * sw - 0.5);
-    const double f = std::floor(sx);
+// Source texel index under the wrap mode, fixed at compile time for the per-pixel loops.
+template <WrapMode kWrap>
+inline int WrapIndexOf(int i, int n) {
+  if constexpr (kWrap == WrapMode::Border) return i < 0 || i >= n ? -1 : i;
+  if constexpr (kWrap == WrapMode::Clamp) return i < 0 ? 0 : (i >= n ? n - 1 : i);
+  const int m = i % n;
+  return m < 0 ? m + n : m;
+}
+
+// One bilinear tap set: texel indices (after wrapping) and 8-bit weights.
+struct Tap {
+  int a, b, w;
+  bool inside;
+};
+
+// floor, through an integer where that is exact (the library's floor is a call on baseline
+// x86-64).
+inline double FloorOf(double t) {
+  if (std::abs(t) < 1073741824.0) {
+    const double i = static_cast<double>(static_cast<int>(t));
+    return i > t ? i - 1.0 : i;
+  }
+  return std::floor(t);
+}
+
+// Positions within 1e-6 texel of a texel centre are snapped onto it: a 1:1 copy (mirrored or
+// not) then reads exactly one texel instead of blending two with weights 0 and 256. (The
+// nearest centre is taken as floor(t + 0.5); it differs from nearbyint only on halves, which
+// are never within 1e-6.)
+inline double Snap(double t) {
+  const double r = FloorOf(t + 0.5);
+  return std::abs(t - r) < 1e-6 ? r : t;
+}
+
+struct Blit {
+  const Image& src;
+  Image& dst;
+  int W, H, sw, sh;
+  double ia, ib, ic, id, tx, ty;
+  double su, sv, ou, ov;
+  const uint8_t* sp;
+  size_t sstride;
+
+  template <WrapMode kWrap>
+  Tap TapX(double u) const {
+    const double sx = Snap((u * su + ou) * sw - 0.5);
+    const double f = FloorOf(sx);
     const int i = static_cast<int>(f);
-    return Tap{WrapIndex(i, sw, wrap), WrapIndex(i + 1, sw, wrap), static_cast<int>((sx - f) * 256.0 + 0.5),
+    return Tap{WrapIndexOf<kWrap>(i, sw), WrapIndexOf<kWrap>(i + 1, sw), static_cast<int>((sx - f) * 256.0 + 0.5),
                u >= 0.0 && u <= 1.0};
-  };
-  auto tapY = [&](double v) {
-    const double sy = snap((1.0 - (v * sv + ov)) * sh - 0.5);
-    const double f = std::floor(sy);
+  }
+  template <WrapMode kWrap>
+  Tap TapY(double v) const {
+    const double sy = Snap((1.0 - (v * sv + ov)) * sh - 0.5);
+    const double f = FloorOf(sy);
     const int i = static_cast<int>(f);
-    return Tap{WrapIndex(i, sh, wrap), WrapIndex(i + 1, sh, wrap), static_cast<int>((sy - f) * 256.0 + 0.5),
+    return Tap{WrapIndexOf<kWrap>(i, sh), WrapIndexOf<kWrap>(i + 1, sh), static_cast<int>((sy - f) * 256.0 + 0.5),
                v >= 0.0 && v <= 1.0};
-  };
-  auto blend = [&](uint8_t* o, const Tap& x, const Tap& y) {
-    const uint8_t* p00 = texel(x.a, y.a);
-    const uint8_t* p10 = texel(x.b, y.a);
-    const uint8_t* p01 = texel(x.a, y.b);
-    const uint8_t* p11 = texel(x.b, y.b);
+  }
+  const uint8_t* Texel(int x, int y) const {
+    static constexpr uint8_t kBlack[4] = {0, 0, 0, 255};
+    if (x < 0 || y < 0) return kBlack;
+    return sp + static_cast<size_t>(y) * sstride + static_cast<size_t>(x) * 4;
+  }
+  void Blend(uint8_t* o, const Tap& x, const Tap& y) const {
+    const uint8_t* p00 = Texel(x.a, y.a);
+    const uint8_t* p10 = Texel(x.b, y.a);
+    const uint8_t* p01 = Texel(x.a, y.b);
+    const uint8_t* p11 = Texel(x.b, y.b);
+#if defined(__SSE2__)
+    // The same integer sums on four channels at once: each row's blend is at most 255 * 256 and
+    // fits 16 bits; the vertical blend is formed in 32 bits from the low and high product halves.
+    auto pixel = [](const uint8_t* p) {
+      int32_t v;
+      std::memcpy(&v, p, 4);
+      return _mm_cvtsi32_si128(v);
+    };
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i wx = _mm_unpacklo_epi64(_mm_set1_epi16(static_cast<int16_t>(256 - x.w)), _mm_set1_epi16(static_cast<int16_t>(x.w)));
+    const __m128i topPair = _mm_mullo_epi16(_mm_unpacklo_epi8(_mm_unpacklo_epi32(pixel(p00), pixel(p10)), zero), wx);
+    const __m128i bottomPair = _mm_mullo_epi16(_mm_unpacklo_epi8(_mm_unpacklo_epi32(pixel(p01), pixel(p11)), zero), wx);
+    const __m128i top = _mm_add_epi16(topPair, _mm_srli_si128(topPair, 8));
+    const __m128i bottom = _mm_add_epi16(bottomPair, _mm_srli_si128(bottomPair, 8));
+    const __m128i wTop = _mm_set1_epi16(static_cast<int16_t>(256 - y.w)), wBottom = _mm_set1_epi16(static_cast<int16_t>(y.w));
+    const __m128i t32 = _mm_unpacklo_epi16(_mm_mullo_epi16(top, wTop), _mm_mulhi_epu16(top, wTop));
+    const __m128i b32 = _mm_unpacklo_epi16(_mm_mullo_epi16(bottom, wBottom), _mm_mulhi_epu16(bottom, wBottom));
+    const __m128i sum = _mm_srli_epi32(_mm_add_epi32(_mm_add_epi32(t32, b32), _mm_set1_epi32(32768)), 16);
+    const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(sum, zero), zero);
+    const int32_t out = _mm_cvtsi128_si32(bytes);
+    std::memcpy(o, &out, 4);
+#else
     for (int ch = 0; ch < 4; ++ch) {
       const int top = p00[ch] * (256 - x.w) + p10[ch] * x.w;
       const int bottom = p01[ch] * (256 - x.w) + p11[ch] * x.w;
       o[ch] = static_cast<uint8_t>((top * (256 - y.w) + bottom * y.w + 32768) >> 16);
     }
-  };
+#endif
+  }
 
-  if (b == 0.0 && c == 0.0) {
-    // No rotation (mirroring and scaling only): u depends on the column alone and v on the row
-    // alone, so the taps are computed once per column and once per row. Same arithmetic as
-    // the general path below, hence the same bytes.
+  // No rotation (mirroring and scaling only): u depends on the column alone and v on the row
+  // alone, so the taps are computed once per column and once per row.
+  template <WrapMode kWrap>
+  void AxisAligned() const {
     // Kept between frames (per thread: the worker resizes too) so a frame allocates nothing.
     thread_local std::vector<Tap> columns;
     columns.resize(static_cast<size_t>(W));
     bool allColumnsExact = true;
     for (int px = 0; px < W; ++px) {
       Tap& t = columns[static_cast<size_t>(px)];
-      t = tapX(ia * ((px + 0.5) / W - tx));
+      t = TapX<kWrap>(ia * ((px + 0.5) / W - tx));
       allColumnsExact = allColumnsExact && t.inside && t.w == 0 && t.a >= 0;
     }
     for (int py = 0; py < H; ++py) {
-      const Tap row = tapY(id * (1.0 - (py + 0.5) / H - ty));
+      const Tap row = TapY<kWrap>(id * (1.0 - (py + 0.5) / H - ty));
       if (!row.inside) continue;
       uint8_t* out = dst.row(py);
       const bool exactRow = row.w == 0 && row.a >= 0;
@@ -171,24 +206,71 @@ void BlitResize(const Image& src, Image& dst, const ResizeMaterial& material, Wr
         const Tap& col = columns[static_cast<size_t>(px)];
         if (!col.inside) continue;
         if (exactRow && col.w == 0 && col.a >= 0)
-          std::memcpy(out + static_cast<size_t>(px) * 4, texel(col.a, row.a), 4);
+          std::memcpy(out + static_cast<size_t>(px) * 4, Texel(col.a, row.a), 4);
         else
-          blend(out + static_cast<size_t>(px) * 4, col, row);
+          Blend(out + static_cast<size_t>(px) * 4, col, row);
       }
     }
-    return;
   }
 
-  for (int py = 0; py < H; ++py) {
-    const double qy = 1.0 - (py + 0.5) / H - ty;  // y up
-    uint8_t* out = dst.row(py);
+  // Any affine transform: the quad point of target pixel (px, py) is
+  // u = ia qx + ib qy, v = ic qx + id qy; the column products ia qx and ic qx are computed once
+  // per column and the row products once per row (the same products and sums, so the same
+  // bytes as evaluating the formula per pixel).
+  template <WrapMode kWrap>
+  void General() const {
+    thread_local std::vector<double> columnU, columnV;
+    columnU.resize(static_cast<size_t>(W));
+    columnV.resize(static_cast<size_t>(W));
     for (int px = 0; px < W; ++px) {
       const double qx = (px + 0.5) / W - tx;
-      const double u = ia * qx + ib * qy;
-      const double v = ic * qx + id * qy;
-      if (u < 0.0 || u > 1.0 || v < 0.0 || v > 1.0) continue;
-      blend(out + static_cast<size_t>(px) * 4, tapX(u), tapY(v));
+      columnU[static_cast<size_t>(px)] = ia * qx;
+      columnV[static_cast<size_t>(px)] = ic * qx;
     }
+    for (int py = 0; py < H; ++py) {
+      const double qy = 1.0 - (py + 0.5) / H - ty;  // y up
+      const double rowU = ib * qy, rowV = id * qy;
+      uint8_t* out = dst.row(py);
+      for (int px = 0; px < W; ++px) {
+        const double u = columnU[static_cast<size_t>(px)] + rowU;
+        const double v = columnV[static_cast<size_t>(px)] + rowV;
+        if (u < 0.0 || u > 1.0 || v < 0.0 || v > 1.0) continue;
+        Blend(out + static_cast<size_t>(px) * 4, TapX<kWrap>(u), TapY<kWrap>(v));
+      }
+    }
+  }
+
+  template <WrapMode kWrap>
+  void Run(bool axisAligned) const {
+    if (axisAligned)
+      AxisAligned<kWrap>();
+    else
+      General<kWrap>();
+  }
+};
+
+}  // namespace
+
+void BlitResize(const Image& src, Image& dst, const ResizeMaterial& material, WrapMode wrap) {
+  const int W = dst.width(), H = dst.height();
+  const int sw = src.width(), sh = src.height();
+  if (W == 0 || H == 0 || sw == 0 || sh == 0) return;
+  const Mat4& m = material.vertTransform;
+  // Vertex position p' = A p + t (x/y part of the transform); a target point q came from
+  // quad point p = A^-1 (q - t).
+  const double a = m.at(0, 0), b = m.at(0, 1), c = m.at(1, 0), d = m.at(1, 1);
+  const double det = a * d - b * c;
+  if (std::abs(det) < 1e-12) return;  // degenerate quad covers nothing
+  const Blit blit{src,     dst,      W,   H, sw, sh, d / det, -b / det, -c / det, a / det, m.at(0, 3), m.at(1, 3),
+                  material.uvRect.x, material.uvRect.y, material.uvRect.z, material.uvRect.w, src.data(), src.stride()};
+  const bool axisAligned = b == 0.0 && c == 0.0;
+  switch (wrap) {
+    case WrapMode::Border:
+      return blit.Run<WrapMode::Border>(axisAligned);
+    case WrapMode::Clamp:
+      return blit.Run<WrapMode::Clamp>(axisAligned);
+    default:
+      return blit.Run<WrapMode::Repeat>(axisAligned);
   }
 }
 

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <random>
+
+#include "pp/math/quat.h"
 #include "pp/vision/texture_resizer.h"
 
 namespace pp::vision {
@@ -123,6 +128,56 @@ TEST(TextureResizer, WrapBackgroundAndTextureReuse) {
   EXPECT_NE(rz.texture().get(), first);
   EXPECT_EQ(rz.texture()->width(), 4);
   EXPECT_THROW(rz.Resize(src, 0, 8, false, turn, {1, 1, 0, 0}), std::invalid_argument);
+}
+
+// A turned, scaled and shifted crop (the face and pose crops) against the mapping evaluated
+// pixel by pixel: target centre q, quad point p = A^-1 (q - t), texture point p * uvRect.xy +
+// uvRect.zw, bilinear with 8-bit weights; pixels outside the quad keep their colour.
+TEST(TextureResizer, TurnedCropMatchesThePerPixelMapping) {
+  std::mt19937 rng(7);
+  Image src(37, 23);
+  for (int y = 0; y < src.height(); ++y)
+    for (int x = 0; x < src.width(); ++x)
+      src.set(x, y, {static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng()), 255});
+  const Mat4 m = TextureResizer::GetVertTransform(33, true, false) * Mat4::Translate({0.1f, -0.2f, 0}) *
+                 Mat4::TRS({0, 0, 0}, Quat::Euler(0, 0, 0), {1.3f, 0.8f, 1});
+  const Vec4 uvRect{0.7f, 1.2f, 0.2f, -0.1f};
+  const double a = m.at(0, 0), b = m.at(0, 1), c = m.at(1, 0), d = m.at(1, 1), det = a * d - b * c;
+  for (WrapMode wrap : {WrapMode::Clamp, WrapMode::Repeat, WrapMode::Border}) {
+    TextureResizer rz;
+    rz.Resize(src, 19, 17, false, m, uvRect, wrap)->mutableImage().Fill({1, 2, 3, 4});
+    const Image got = rz.Resize(src, 19, 17, false, m, uvRect, wrap)->image();
+    auto index = [&](int i, int n) {
+      if (wrap == WrapMode::Border) return i < 0 || i >= n ? -1 : i;
+      if (wrap == WrapMode::Clamp) return std::clamp(i, 0, n - 1);
+      return (i % n + n) % n;
+    };
+    auto texel = [&](int x, int y, int ch) { return x < 0 || y < 0 ? (ch == 3 ? 255 : 0) : src.data()[y * src.stride() + x * 4 + ch]; };
+    int covered = 0, blended = 0;
+    for (int py = 0; py < 17; ++py)
+      for (int px = 0; px < 19; ++px) {
+        const double qx = (px + 0.5) / 19 - m.at(0, 3), qy = 1.0 - (py + 0.5) / 17 - m.at(1, 3);
+        const double u = d / det * qx + -b / det * qy, v = -c / det * qx + a / det * qy;
+        if (u < 0 || u > 1 || v < 0 || v > 1) {
+          EXPECT_EQ(got.at(px, py), (Rgba8{1, 2, 3, 4})) << px << "," << py;
+          continue;
+        }
+        ++covered;
+        const double sx = (u * uvRect.x + uvRect.z) * 37 - 0.5, sy = (1.0 - (v * uvRect.y + uvRect.w)) * 23 - 0.5;
+        const int x0 = static_cast<int>(std::floor(sx)), y0 = static_cast<int>(std::floor(sy));
+        const int wx = static_cast<int>((sx - x0) * 256.0 + 0.5), wy = static_cast<int>((sy - y0) * 256.0 + 0.5);
+        blended += wx != 0 && wx != 256 && wy != 0 && wy != 256;
+        const int xa = index(x0, 37), xb = index(x0 + 1, 37), ya = index(y0, 23), yb = index(y0 + 1, 23);
+        for (int ch = 0; ch < 4; ++ch) {
+          const int top = texel(xa, ya, ch) * (256 - wx) + texel(xb, ya, ch) * wx;
+          const int bottom = texel(xa, yb, ch) * (256 - wx) + texel(xb, yb, ch) * wx;
+          const uint8_t want = static_cast<uint8_t>((top * (256 - wy) + bottom * wy + 32768) >> 16);
+          ASSERT_EQ(got.data()[py * got.stride() + px * 4 + ch], want) << px << "," << py << " ch " << ch;
+        }
+      }
+    EXPECT_GT(covered, 100);
+    EXPECT_GT(blended, 100);
+  }
 }
 
 }  // namespace

@@ -90,9 +90,17 @@ FaceDetect::FaceDetect(const std::string& modelPath) : BaseImagePredictor<float>
 }
 
 void FaceDetect::Invoke(const RenderTexture& texture) {
+  FillInput(texture);
+  Run();
+}
+
+void FaceDetect::FillInput(const RenderTexture& texture) {
   // The detector was trained on pixels scaled to -1..1.
   ToTensor(texture.image(), input0, 127.5f, 1.0f / 127.5f);
   SetInput0();
+}
+
+void FaceDetect::Run() {
   interpreter->Invoke();
   const auto boxes = interpreter->Output(0).As<float>();
   const auto scores = interpreter->Output(1).As<float>();

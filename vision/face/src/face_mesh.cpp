@@ -36,6 +36,11 @@ float FaceMesh::CalcFaceRotation(const FaceDetectResult& face) {
 }
 
 void FaceMesh::Invoke(const RenderTexture& texture, const FaceDetectResult& face) {
+  FillInput(texture, face);
+  Run();
+}
+
+void FaceMesh::FillInput(const RenderTexture& texture, const FaceDetectResult& face) {
   const float roll = CalcFaceRotation(face);
   geometry::RectTransformationCalculator::Options o;
   o.rect = face.rect;
@@ -52,6 +57,9 @@ void FaceMesh::Invoke(const RenderTexture& texture, const FaceDetectResult& face
       resizer->Resize(texture.image(), width, height, true, cropMatrix_, placement, sourceWrap);
   ToTensor(*crop, input0, false);
   SetInput0();
+}
+
+void FaceMesh::Run() {
   interpreter->Invoke();
   const auto lm = interpreter->Output(0).As<float>();
   std::memcpy(output0_.data(), lm.data(), kLandmarkValues * sizeof(float));

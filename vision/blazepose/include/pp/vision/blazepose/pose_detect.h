@@ -62,8 +62,12 @@ class PoseDetect final : public BaseImagePredictor<float> {
   explicit PoseDetect(const std::string& modelPath, int threads = 0);
 
   void Invoke(const RenderTexture& texture) override;
-  /// The same on a picture (no copy into a render texture).
+  /// The same on a picture (no copy into a render texture): FillInput, then Run.
   void Invoke(const Image& image);
+  /// Letterboxes or crops `image` (resizeOptions, sourceWrap) into the input tensor.
+  void FillInput(const Image& image);
+  /// Runs the model on the filled input and keeps its raw outputs for GetResults.
+  void Run();
   /// The best person of the last run, or Result::Negative(). `iouThreshold` is not used: the
   /// detector keeps exactly one person.
   Result GetResults(float scoreThreshold, float iouThreshold);
@@ -86,7 +90,6 @@ class PoseDetect final : public BaseImagePredictor<float> {
   const std::vector<Result>& results() const { return results_; }
 
  private:
-  void Run();
   int keypointsCount_ = 0;
   std::vector<geometry::SsdAnchor> anchors_;
   std::vector<float> output0_;

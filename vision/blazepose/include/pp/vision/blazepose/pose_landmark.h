@@ -71,14 +71,16 @@ class PoseLandmark final : public BaseImagePredictor<float> {
   /// lies in the frame's texture space (TextureResizer::GetTextureST of the detector's aspect
   /// mode); runs the model and decodes into `out` (landmarks, world, score).
   void Invoke(const Image& frame, const PoseCrop& crop, Vec4 squareUV, BlazePoseOutput& out);
+  /// The crop of that Invoke into the input tensor (its first stage).
+  void FillInput(const Image& frame, const PoseCrop& crop, Vec4 squareUV);
+  /// Runs the model on the filled input.
+  void Run();
   /// The crop the last Invoke fed the model (input size, upright).
   const Image& cropImage() const;
   /// Decodes the raw outputs of the last run through `crop` (pose-square coordinates).
   void Decode(const PoseCrop& crop, BlazePoseOutput& out) const;
   std::span<const float> rawLandmarks() const;
 
- private:
-  void Run();
 };
 
 }  // namespace pp::vision::blazepose

@@ -59,7 +59,12 @@ class FaceDetect final : public BaseImagePredictor<float> {
   /// FileError / tflite::ModelError when the file is missing or is not this detector.
   explicit FaceDetect(const std::string& modelPath);
 
+  /// FillInput, then Run.
   void Invoke(const RenderTexture& texture) override;
+  /// Resizes `texture` to the input and converts it into the input tensor.
+  void FillInput(const RenderTexture& texture);
+  /// Runs the model on the filled input and keeps its outputs.
+  void Run();
   /// Decodes the last run and suppresses overlaps. The returned list is `filterdResults`
   /// itself, overwritten by the next call.
   const std::vector<Result>& GetResults(float scoreThreshold, float iouThreshold);

@@ -41,8 +41,12 @@ class FaceMesh final : public BaseImagePredictor<float> {
 
   /// Always throws std::logic_error("Use Invoke(Texture inputTex, FaceDetect.Result palm)").
   void Invoke(const RenderTexture& texture) override;
-  /// Crops around `face`, converts and runs the model.
+  /// Crops around `face`, converts and runs the model (FillInput, then Run).
   void Invoke(const RenderTexture& texture, const FaceDetectResult& face);
+  /// Crops around `face` through the rotated matrix into the input tensor.
+  void FillInput(const RenderTexture& texture, const FaceDetectResult& face);
+  /// Runs the model on the filled input and keeps its outputs.
+  void Run();
   /// Decodes the last run into `result` and returns it.
   Result& GetResult();
 
