@@ -3,7 +3,8 @@
 //   - Tracking: landmark stage only (the crop from the previous frame's landmarks, resize to
 //     256 x 256, tensor, landmark model, decoding), goal 30 ms with the full model.
 //   - Detecting: person detector (letterbox to 224 x 224, tensor, model, decoding at 0.7) and
-//     then the landmark stage, goal 45 ms.
+//     then the landmark stage, goal 45 ms; the detector on the landmark model's two workers
+//     (the driver's setting) or on the calling thread alone.
 //   - Per stage: the detector alone and split (letterbox + tensor, model, decoding), the
 //     landmark stage alone and split (crop + tensor, model, decoding), the filters and
 //     publication.
@@ -89,18 +90,24 @@ void BM_Tracking(benchmark::State& state) {
 }
 BENCHMARK(BM_Tracking)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Second argument: the detector's threads (2 = the landmark model's pool, the driver's
+// setting; 1 = on the calling thread).
 void BM_Detecting(benchmark::State& state) {
   const Image* frame = CameraFrame();
   Driver drv;
   if (!frame) return state.SkipWithError("photo not found");
-  if (!drv.Make(state, Kind(state))) return;
+  const int kept = BlazePoseModelLoader::detectorThreads;
+  BlazePoseModelLoader::detectorThreads = static_cast<int>(state.range(1));
+  const bool made = drv.Make(state, Kind(state));
+  BlazePoseModelLoader::detectorThreads = kept;
+  if (!made) return;
   for (auto _ : state) {
     drv.d->ResetPose();
     benchmark::DoNotOptimize(drv.d->Process(*frame));
   }
   Label(state);
 }
-BENCHMARK(BM_Detecting)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Detecting)->Args({1, 2})->Args({1, 1})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Stages of one frame: detector alone; landmark stage alone (from a fixed region).
 void BM_DetectorStage(benchmark::State& state) {
@@ -155,7 +162,7 @@ void BM_DetectorSplit(benchmark::State& state) {
     if (part == 1) det.Run();
     if (part == 2) benchmark::DoNotOptimize(det.GetResults(PoseDetect::kInlineScoreThreshold, 0.3f));
   }
-  state.SetLabel(part == 0 ? "letterbox+tensor" : part == 1 ? "model (1 thread)" : "decode");
+  state.SetLabel(part == 0 ? "letterbox+tensor" : part == 1 ? "model, threads " + std::to_string(det.model().threads()) : "decode");
 }
 BENCHMARK(BM_DetectorSplit)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
@@ -178,7 +185,7 @@ void BM_LandmarkSplit(benchmark::State& state) {
     if (part == 2) lm.Decode(crop, out);
     benchmark::DoNotOptimize(out);
   }
-  state.SetLabel(part == 0 ? "crop+tensor" : part == 1 ? "model full (2 threads)" : "decode");
+  state.SetLabel(part == 0 ? "crop+tensor" : part == 1 ? "model full, threads " + std::to_string(lm.model().threads()) : "decode");
 }
 BENCHMARK(BM_LandmarkSplit)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond)->UseRealTime();
 

@@ -42,8 +42,9 @@ std::shared_ptr<BlazePoseModelLoader::Models> BlazePoseModelLoader::Get(const st
       gModels->detectorThreads == detectorThreads)
     return gModels;
   auto m = std::make_shared<Models>();
-  m->detector = std::make_unique<PoseDetect>(detectorFile, detectorThreads);
-  m->landmark = std::make_unique<PoseLandmark>(lm, threads);
+  if (detectorThreads == threads && threads > 1) m->pool = std::make_shared<tflite::ThreadPool>(threads);
+  m->detector = std::make_unique<PoseDetect>(detectorFile, detectorThreads, m->pool);
+  m->landmark = std::make_unique<PoseLandmark>(lm, threads, m->pool);
   m->detectorFile = detectorFile;
   m->landmarkFile = lm;
   m->threads = threads;

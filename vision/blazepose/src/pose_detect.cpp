@@ -57,7 +57,8 @@ std::vector<PoseDetectResult> NonMaxSuppression(std::span<const PoseDetectResult
   return kept;
 }
 
-PoseDetect::PoseDetect(const std::string& modelPath, int threads) : BaseImagePredictor<float>(modelPath, true, threads) {
+PoseDetect::PoseDetect(const std::string& modelPath, int threads, std::shared_ptr<tflite::ThreadPool> pool)
+    : BaseImagePredictor<float>(modelPath, true, threads, std::move(pool)) {
   if (channels != 3) throw tflite::ModelError("PoseDetect: input 0 must have 3 channels");
   if (interpreter->outputCount() < 2) throw tflite::ModelError("PoseDetect: the model needs two outputs");
   const tflite::Tensor& boxes = interpreter->Output(0);

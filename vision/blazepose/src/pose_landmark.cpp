@@ -82,7 +82,8 @@ PoseRegion RegionFromLandmarks(std::span<const PoseLandmarkValue, kBlazePoseLand
   return r;
 }
 
-PoseLandmark::PoseLandmark(const std::string& modelPath, int threads) : BaseImagePredictor<float>(modelPath, true, threads) {
+PoseLandmark::PoseLandmark(const std::string& modelPath, int threads, std::shared_ptr<tflite::ThreadPool> pool)
+    : BaseImagePredictor<float>(modelPath, true, threads, std::move(pool)) {
   if (channels != 3) throw tflite::ModelError("PoseLandmark: input 0 must have 3 channels");
   if (interpreter->outputCount() < 5) throw tflite::ModelError("PoseLandmark: the model needs five outputs");
   auto check = [&](int index, int size) {

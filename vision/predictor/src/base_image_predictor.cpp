@@ -19,11 +19,13 @@ constexpr bool TypeFits(tflite::TensorType t) {
 }  // namespace
 
 template <class T>
-BaseImagePredictor<T>::BaseImagePredictor(const std::string& modelPath, bool useGPU, int threads) {
+BaseImagePredictor<T>::BaseImagePredictor(const std::string& modelPath, bool useGPU, int threads,
+                                          std::shared_ptr<tflite::ThreadPool> pool) {
   tflite::InterpreterOptions options;
   options.useGpuDelegate = useGPU;
   if (!useGPU) options.threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   if (threads > 0) options.threads = threads;
+  options.pool = std::move(pool);
   const auto bytes = FileUtil::LoadFile(modelPath);
   // A failure here leaves nothing behind: the interpreter is only kept once it is complete.
   interpreter = std::make_unique<tflite::Interpreter>(bytes, options);

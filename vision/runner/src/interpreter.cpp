@@ -136,14 +136,15 @@ struct Interpreter::Impl {
   };
   std::vector<XnnSegment> segments;
   std::vector<Step> steps;
-  pthreadpool_t pool = nullptr;
+  pthreadpool_t pool = nullptr;  // own pool, or the shared one's
+  bool ownPool = false;
   bool allocated = false;
   int xnnOps = 0, refOps = 0, sparseOps = 0;
 
   ~Impl() {
     for (auto& s : segments)
       if (s.runtime) xnn_delete_runtime(s.runtime);
-    if (pool) pthreadpool_destroy(pool);
+    if (pool && ownPool) pthreadpool_destroy(pool);
   }
 
   // What every segment of one plan needs to know about the whole graph.
@@ -446,7 +447,7 @@ void Interpreter::Impl::BuildSegment(XnnSegment& seg, const SegmentBoundary& bou
 Interpreter::Interpreter(std::span<const uint8_t> modelBytes, const InterpreterOptions& options)
     : impl_(std::make_unique<Impl>()) {
   impl_->options = options;
-  impl_->options.threads = std::clamp(options.threads, 1, 64);
+  impl_->options.threads = options.pool ? options.pool->threads() : std::clamp(options.threads, 1, 64);
   if (options.useGpuDelegate) WarnNoGpuOnce();
   impl_->bytes.assign(modelBytes.begin(), modelBytes.end());
   impl_->graph.model = ParseModel(impl_->bytes);
@@ -467,6 +468,15 @@ Interpreter::Interpreter(std::span<const uint8_t> modelBytes, const InterpreterO
 
 Interpreter::~Interpreter() = default;
 
+ThreadPool::ThreadPool(int threads) : threads_(std::clamp(threads, 1, 64)) {
+  if (threads_ > 1) pool_ = pthreadpool_create(static_cast<size_t>(threads_));
+  if (threads_ > 1 && !pool_) throw ModelError("cannot start " + std::to_string(threads_) + " inference threads");
+}
+
+ThreadPool::~ThreadPool() {
+  if (pool_) pthreadpool_destroy(pool_);
+}
+
 void Interpreter::ResizeInputTensor(int index, const std::vector<int>& shape) {
   const Tensor& t = Input(index);
   if (shape != t.shape())
@@ -478,7 +488,12 @@ void Interpreter::AllocateTensors() {
   Impl& m = *impl_;
   if (m.allocated) return;
   InitializeXnnpack();
-  if (m.options.threads > 1 && !m.pool) m.pool = pthreadpool_create(static_cast<size_t>(m.options.threads));
+  if (m.options.pool) {
+    m.pool = m.options.pool->pool_;
+  } else if (m.options.threads > 1 && !m.pool) {
+    m.pool = pthreadpool_create(static_cast<size_t>(m.options.threads));
+    m.ownPool = m.pool != nullptr;
+  }
   m.Plan();
   for (size_t k = 0; k < m.inputs.size(); ++k) m.inputs[k].data_ = m.graph.buffer(m.graph.model.inputs[k]);
   for (size_t k = 0; k < m.outputs.size(); ++k) {

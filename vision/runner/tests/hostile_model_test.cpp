@@ -5,6 +5,7 @@
 #include <cstring>
 #include <functional>
 #include <random>
+#include <thread>
 
 #include "model_test_support.h"
 #include "pp/core/log.h"
@@ -100,13 +101,8 @@ TEST(TinyModels, SparseOneByOneConvolutionMatchesADirectSum) {
   m.tensors[1].shape = {kOut, 1, 1, kIn};
   m.tensors[2].shape = {kOut};
   m.tensors[3].shape = {1, 3, 13, kOut};
-  for (int threads : {1, 2}) {
-    Interpreter interpreter(BuildModel(m), {.threads = threads});
-    interpreter.AllocateTensors();
-    EXPECT_EQ(interpreter.sparseOperatorCount(), 1);
-    auto x = interpreter.Input(0).As<float>();
-    for (size_t k = 0; k < x.size(); ++k) x[k] = static_cast<float>((k * 37) % 11) - 5.0f;
-    interpreter.Invoke();
+  auto check = [&](Interpreter& interpreter) {
+    const auto x = interpreter.Input(0).As<float>();
     const auto y = interpreter.Output(0).As<float>();
     for (int p = 0; p < kPixels; ++p)
       for (int o = 0; o < kOut; ++o) {
@@ -114,7 +110,34 @@ TEST(TinyModels, SparseOneByOneConvolutionMatchesADirectSum) {
         for (int i = 0; i < kIn; ++i) want += w[o * kIn + i] * x[static_cast<size_t>(p * kIn + i)];
         ASSERT_NEAR(y[static_cast<size_t>(p * kOut + o)], want, 1e-4f) << "pixel " << p << " channel " << o;
       }
+  };
+  auto fill = [](Interpreter& interpreter, size_t seed) {
+    auto x = interpreter.Input(0).As<float>();
+    for (size_t k = 0; k < x.size(); ++k) x[k] = static_cast<float>((k * 37 + seed) % 11) - 5.0f;
+  };
+  for (int threads : {1, 2}) {
+    Interpreter interpreter(BuildModel(m), {.threads = threads});
+    interpreter.AllocateTensors();
+    EXPECT_EQ(interpreter.sparseOperatorCount(), 1);
+    fill(interpreter, 0);
+    interpreter.Invoke();
+    check(interpreter);
   }
+  // Two interpreters on one shared pool, also invoked from two threads at once (they take
+  // turns on the workers).
+  const auto pool = std::make_shared<ThreadPool>(2);
+  Interpreter a(BuildModel(m), {.pool = pool}), b(BuildModel(m), {.threads = 1, .pool = pool});
+  EXPECT_EQ(b.threads(), 2);
+  for (Interpreter* i : {&a, &b}) i->AllocateTensors();
+  fill(a, 1);
+  fill(b, 2);
+  std::thread other([&] {
+    for (int k = 0; k < 20; ++k) b.Invoke();
+  });
+  for (int k = 0; k < 20; ++k) a.Invoke();
+  other.join();
+  check(a);
+  check(b);
   }
 }
 

@@ -29,8 +29,9 @@ class BaseImagePredictor {
  public:
   /// Throws (FileError, tflite::ModelError) when the file is missing or not a usable model.
   /// `threads` > 0: inference threads (else one with the GPU delegate asked for, all cores
-  /// without).
-  BaseImagePredictor(const std::string& modelPath, bool useGPU, int threads = 0);
+  /// without). `pool`: run on these shared workers instead (their count wins over `threads`).
+  BaseImagePredictor(const std::string& modelPath, bool useGPU, int threads = 0,
+                     std::shared_ptr<tflite::ThreadPool> pool = nullptr);
   virtual ~BaseImagePredictor();
   BaseImagePredictor(const BaseImagePredictor&) = delete;
   BaseImagePredictor& operator=(const BaseImagePredictor&) = delete;

@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+struct pthreadpool;
+
 namespace pp::tflite {
 
 /// A model that cannot be loaded or run; the message names the operator or tensor at fault.
@@ -101,9 +103,30 @@ class Tensor {
   void* data_ = nullptr;
 };
 
+/// Inference workers that several interpreters can share, for models that run one after the
+/// other on one thread (a detector and the landmark model after it): one set of workers, where
+/// a pool per model would leave the idle pool's workers spinning beside the busy one's. Calls
+/// from different threads take turns on it.
+class ThreadPool {
+ public:
+  /// `threads` workers including the calling thread (at least 1; 1 runs everything inline).
+  explicit ThreadPool(int threads);
+  ~ThreadPool();
+  ThreadPool(const ThreadPool&) = delete;
+  ThreadPool& operator=(const ThreadPool&) = delete;
+  int threads() const { return threads_; }
+
+ private:
+  friend class Interpreter;
+  int threads_ = 1;
+  ::pthreadpool* pool_ = nullptr;
+};
+
 struct InterpreterOptions {
   /// Worker threads for inference (1 = the calling thread only). Values below 1 mean 1.
   int threads = 1;
+  /// When set, inference runs on this shared pool with its thread count (`threads` unused).
+  std::shared_ptr<ThreadPool> pool = nullptr;
   /// Ask for a GPU delegate. None exists on this platform: the first request logs a warning
   /// once per process and inference runs on the CPU with `threads`.
   bool useGpuDelegate = false;

@@ -63,15 +63,18 @@ class BlazePoseModelLoader {
     std::unique_ptr<PoseLandmark> landmark;
     std::string detectorFile, landmarkFile;
     int threads = 0, detectorThreads = 0;
+    /// The workers both models run on when their thread counts are equal (they run one after
+    /// the other, so one set of workers serves both).
+    std::shared_ptr<tflite::ThreadPool> pool;
   };
   /// The landmark model the drivers use unless they name one (`--pose-model`).
   static inline PoseModelKind defaultModel = PoseModelKind::Full;
   static inline std::string detectorFile = "pose_detection.tflite";
   /// Inference threads of the landmark model and of the person detector (the GPU delegate is
-  /// asked for; there is none here). The detector runs on the calling thread: a second thread
-  /// pool would spin beside the landmark model's while the other one works.
+  /// asked for; there is none here). Equal counts share one pool of workers; different ones
+  /// give each model its own, whose idle workers spin beside the busy model's for a while.
   static inline int threads = 2;
-  static inline int detectorThreads = 1;
+  static inline int detectorThreads = 2;
   /// `landmarkFile` empty: the default model's file.
   static std::shared_ptr<Models> Get(const std::string& landmarkFile = {});
   /// Drops the kept models (tests; a program exit does it by itself).

@@ -59,7 +59,8 @@ class PoseDetect final : public BaseImagePredictor<float> {
   /// Asks for the GPU delegate (none here: the runner says so once and uses the CPU). Throws
   /// FileError / tflite::ModelError when the file is missing or its tensors are not the
   /// detector's (outputs of 2254 rows, an input size that gives 2254 anchors).
-  explicit PoseDetect(const std::string& modelPath, int threads = 0);
+  /// `pool`: shared inference workers (BlazePoseModelLoader shares one with the landmark model).
+  explicit PoseDetect(const std::string& modelPath, int threads = 0, std::shared_ptr<tflite::ThreadPool> pool = nullptr);
 
   void Invoke(const RenderTexture& texture) override;
   /// The same on a picture (no copy into a render texture): FillInput, then Run.

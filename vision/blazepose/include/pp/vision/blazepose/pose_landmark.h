@@ -63,7 +63,7 @@ class PoseLandmark final : public BaseImagePredictor<float> {
  public:
   static constexpr int kOutputPoints = 39;
   /// Throws FileError / tflite::ModelError when the file is missing or not a landmark model.
-  explicit PoseLandmark(const std::string& modelPath, int threads = 0);
+  explicit PoseLandmark(const std::string& modelPath, int threads = 0, std::shared_ptr<tflite::ThreadPool> pool = nullptr);
 
   /// Runs on the whole texture resized to the input (for tests and tools).
   void Invoke(const RenderTexture& texture) override;
