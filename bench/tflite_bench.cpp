@@ -6,13 +6,15 @@
 // Models come from the model folder (scripts/setup fills it; PEBBLE_PALS_MODELS overrides) and
 // the single-pose model also from the shared data folder. Inputs are a fixed pattern, the same
 // for both runners. The reference figure is the mean of K timed runs inside one Node.js process
-// (after two warm-up runs), reported as manual time; at 2 threads it uses the runtime's threaded
-// build (through tools/tflite-reference/web-worker-shim.js).
+// (after two warm-up runs), reported as manual time, with its median and the process's CPU time
+// per run as counters; at 2 threads it uses the runtime's threaded build (through
+// tools/tflite-reference/web-worker-shim.js).
 #include <benchmark/benchmark.h>
 
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -77,6 +79,11 @@ void Reference(benchmark::State& state, std::string name) {
   if (pos == std::string::npos) return state.SkipWithError(("reference runner failed: " + out).c_str());
   const double seconds = std::atof(out.c_str() + pos + 8) / 1000.0;
   for (auto _ : state) state.SetIterationTime(seconds);
+  // Median wall time and process CPU time per run, ms (the CPU figure leaves out the time a
+  // loaded machine keeps the process waiting).
+  for (const char* key : {"median_ms=", "cpu_ms="})
+    if (const auto at = out.find(key); at != std::string::npos)
+      state.counters[std::string(key, std::strlen(key) - 1)] = std::atof(out.c_str() + at + std::strlen(key));
 }
 
 const bool registered = [] {

@@ -89,10 +89,22 @@ async function main() {
     // Float inputs read these bytes as small floats; the pattern only has to be finite and fixed.
     ins.forEach((t) => { if (t.dataType === 'float32') t.data().fill(0.5); });
     for (let i = 0; i < 2; i++) model.Infer();
+    // Wall time per run (mean and median) and the process's CPU time per run (all its threads,
+    // the Web Workers of the threaded build included).
+    const each = [];
+    const cpu0 = process.cpuUsage();
     const t0 = process.hrtime.bigint();
-    for (let i = 0; i < a.runs; i++) model.Infer();
+    for (let i = 0; i < a.runs; i++) {
+      const r0 = process.hrtime.bigint();
+      model.Infer();
+      each.push(Number(process.hrtime.bigint() - r0) / 1e6);
+    }
     const ms = Number(process.hrtime.bigint() - t0) / 1e6 / a.runs;
-    console.log(`mean_ms=${ms.toFixed(3)} runs=${a.runs} threads=${a.threads}`);
+    const cpu = process.cpuUsage(cpu0);
+    const cpuMs = (cpu.user + cpu.system) / 1e3 / a.runs;
+    each.sort((x, y) => x - y);
+    const median = each.length % 2 ? each[(each.length - 1) / 2] : (each[each.length / 2 - 1] + each[each.length / 2]) / 2;
+    console.log(`mean_ms=${ms.toFixed(3)} median_ms=${median.toFixed(3)} cpu_ms=${cpuMs.toFixed(3)} runs=${a.runs} threads=${a.threads}`);
   } else {
     usage(`unknown command ${a.cmd}`);
   }
