@@ -79,6 +79,17 @@ void BM_RenderRoomFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderRoomFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// The same room playing on: each iteration is a whole 60 Hz frame (the pet breathing and
+// blinking, the particles, physics, sound) with its drawing, so sprites that change size are
+// rasterised again as they would be in the game.
+void BM_PlayingRoomFrame(benchmark::State& state) {
+  RoomFrame f;
+  for (auto _ : state) f.world->Frame(1.0 / 60.0);
+  state.counters["render_ms"] = f.render->stats().milliseconds;
+  state.SetLabel("one frame of the room above: update and drawing");
+}
+BENCHMARK(BM_PlayingRoomFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
 }  // namespace
 }  // namespace pp
 
