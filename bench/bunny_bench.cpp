@@ -25,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "pp/games/common/instruction_screen.h"
 #include "pp/camera/camera_system.h"
 #include "pp/catalog/game_catalog.h"
 #include "pp/core/world.h"
@@ -92,6 +93,7 @@ void BM_BunnyGameFrame(benchmark::State& state) {
   Game g;
   g.world->AddSystem<vision::movement::Replay>(std::move(rec), true);
   g.world->LoadSceneNow(catalog::Get(catalog::WorkoutType::HipFlexion).sceneName);
+  if (auto* pages = g.world->FindAnyObject<games::common::InstructionScreen>()) pages->Start();
   auto* screen = g.world->FindAnyObject<games::common::LegCalibrationScreen>();
   if (!screen) {
     state.SkipWithError("no calibration screen in the bunny scene");
@@ -129,6 +131,8 @@ void BM_BunnyLiveWebcam(benchmark::State& state) {
     Game g;
     g.world->AddSystem<camera::CameraSystem>().UseVideoFile(video);
     g.world->LoadSceneNow(catalog::Get(catalog::WorkoutType::HipFlexion).sceneName);
+    if (auto* pages = g.world->FindAnyObject<games::common::InstructionScreen>()) pages->Start();
+  if (auto* pages = g.world->FindAnyObject<games::common::InstructionScreen>()) pages->Start();
     auto* driver = g.world->FindAnyObject<vision::MoveNetSinglePoseSample>();
     if (!driver) {
       state.SkipWithError("no pose driver in the bunny scene");

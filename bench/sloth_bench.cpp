@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "pp/games/common/instruction_screen.h"
 #include "pp/core/object.h"
 #include "pp/core/world.h"
 #include "pp/games/sloth/sloth_game.h"
@@ -37,6 +38,7 @@ struct BusyBoard {
     world.screen().height = 1280;
     RegisterSlothScene(world);
     world.LoadSceneNow("6_Grapes_Scene");
+    if (auto* pages = world.FindAnyObject<games::common::InstructionScreen>()) pages->Start();
     world.Run(2, 1.0 / 60.0);
     auto* game = world.FindAnyObject<GrapesGameManager>();
     game->SetTestMode(true);

@@ -16,6 +16,7 @@
 #include "pp/games/common/game_pause.h"
 #include "pp/games/common/high_ar_camera_resize.h"
 #include "pp/games/common/high_score.h"
+#include "pp/games/common/instruction_screen.h"
 #include "pp/games/common/score_box_behaviour.h"
 #include "pp/games/common/top_reach_fx.h"
 #include "pp/games/common/leg_calibration_screen.h"
@@ -444,6 +445,11 @@ void BuildBunnyScene(World& w) {
   play.WhileAlive(over.okButton->onClick.Subscribe([uiRef] {
     if (auto* u = uiRef.get()) u->GoBackToMetaScene();
   }));
+
+  // How to place the computer and stand; the camera and the calibration wait for "Let's go!".
+  common::InstructionScreenOptions pages;
+  pages.heldBack = {w.Find("MoveNet"), w.Find("LegCalibrationWorld"), w.Find("LegCalibrationCanvas"), &parts.screen->object()};
+  common::BuildInstructionScreen(w, row.type, pages);
 }
 
 void RegisterBunnyScene(World& world) {

@@ -19,6 +19,7 @@
 #include "pp/fx/fx.h"
 #include "pp/games/bunny/bunny_game.h"
 #include "pp/navigation/ui_manager_mini_game.h"
+#include "pp/games/common/instruction_screen.h"
 #include "pp/games/common/leg_calibration_screen.h"
 #include "pp/games/common/user_actions.h"
 #include "pp/input/input.h"
@@ -106,11 +107,16 @@ class BunnyGame : public ::testing::Test {
     WorkoutDatabase::Reset();
     fs::remove_all(folder_);
   }
+  /// Loads the game and closes its instruction pages ("Let's go!").
+  void LoadGame() {
+    world_->LoadSceneNow(Scene());
+    if (auto* pages = world_->FindAnyObject<common::InstructionScreen>()) pages->Start();
+  }
   /// Replays `rec` into the scene to its end (and one more second); a picture is taken at
   /// `shotAt` seconds when given.
   void Replay(const movement::Recording& rec, double shotAt = -1, const char* shotName = nullptr) {
     world_->AddSystem<movement::Replay>(rec, false);
-    world_->LoadSceneNow(Scene());
+    LoadGame();
     const auto* replay = world_->GetSystem<movement::Replay>();
     int frames = 0;
     const int shotFrame = shotAt < 0 ? -1 : static_cast<int>(shotAt / kFrame);
@@ -270,7 +276,7 @@ TEST_F(BunnyGame, ALegStillRaisedWhenTheCalibrationEndsIsNotARaise) {
 }
 
 TEST_F(BunnyGame, EscapeMidGameFinishesItRecordsTheWorkoutAndThenLeavesTheGameOverPanel) {
-  world_->LoadSceneNow(Scene());
+  LoadGame();
   InView();
   world_->Run(30, kFrame);
   world_->FindAnyObject<common::LegCalibrationScreen>()->onFinished.Trigger();
@@ -293,7 +299,7 @@ TEST_F(BunnyGame, EscapeMidGameFinishesItRecordsTheWorkoutAndThenLeavesTheGameOv
 // hangs in the air, raises do nothing), after 2 s the lost-tracking panel says so; back in
 // view the jump lands and play goes on.
 TEST_F(BunnyGame, OutOfViewFreezesThePlayAndShowsTheLostTrackingPanel) {
-  world_->LoadSceneNow(Scene());
+  LoadGame();
   InView();
   world_->Run(30, kFrame);
   world_->FindAnyObject<common::LegCalibrationScreen>()->onFinished.Trigger();
@@ -326,7 +332,7 @@ TEST_F(BunnyGame, OutOfViewFreezesThePlayAndShowsTheLostTrackingPanel) {
 
 TEST_F(BunnyGame, AFinishedClimbShowsTheWinningSceneAndMovesToTheNextBiome) {
   prefs().SetInt(kBiomeIndexKey, 7);  // beyond the three biomes: wraps to 1
-  world_->LoadSceneNow(Scene());
+  LoadGame();
   InView();
   world_->Run(30, kFrame);
   auto* creator = world_->FindAnyObject<BBunny_BiomeCreator>();

@@ -9,6 +9,7 @@
 #include "pp/core/world.h"
 #include "pp/games/burger/burger_game.h"
 #include "pp/games/common/arm_calibration_screen.h"
+#include "pp/games/common/instruction_screen.h"
 #include "pp/games/common/game_over_panel.h"
 #include "pp/games/common/game_pause.h"
 #include "pp/games/common/high_score.h"
@@ -168,6 +169,12 @@ void BuildBurgerScene(World& w) {
     box->SetActive(false);
     play.scoreBox.Reset(box);
   }
+
+  // How to place the computer and stand; the camera and the calibration wait for "Let's go!".
+  common::InstructionScreenOptions pages;
+  pages.heldBack = {w.Find("BlazePose"), w.Find("ArmCalibrationWorld"), w.Find("ArmCalibrationCanvas"), w.Find("ArmCalibration"),
+                    &cal.screen->object()};
+  common::BuildInstructionScreen(w, catalog::WorkoutType::ShoulderFlexion, pages);
 }
 
 void RegisterBurgerScene(World& world) {

@@ -16,6 +16,7 @@
 #include "pp/core/time.h"
 #include "pp/core/world.h"
 #include "pp/games/burger/burger_game.h"
+#include "pp/games/common/instruction_screen.h"
 #include "pp/games/common/game_over_panel.h"
 #include "pp/navigation/scene_names.h"
 #include "pp/navigation/ui_manager_mini_game.h"
@@ -122,6 +123,7 @@ TEST(BurgerReplay, ASyntheticArmSessionCalibratesBuildsAndFeedsTwoBurgersAndEarn
     }
     EXPECT_TRUE(sawTransition);
     ASSERT_EQ(world.activeSceneName(), game);
+    if (auto* pages = world.FindAnyObject<common::InstructionScreen>()) pages->Start();  // "Let's go!"
     auto* builder = world.FindAnyObject<BurgerBuilder>();
     auto* manager = world.FindAnyObject<TomatoGameManager>();
     ASSERT_TRUE(builder && manager);

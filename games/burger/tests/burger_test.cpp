@@ -16,6 +16,7 @@
 #include "pp/core/world.h"
 #include "pp/fx/fx.h"
 #include "pp/games/burger/burger_game.h"
+#include "pp/games/common/instruction_screen.h"
 #include "pp/games/common/arm_calibration_screen.h"
 #include "pp/games/common/game_pause.h"
 #include "pp/navigation/scene_names.h"
@@ -127,6 +128,7 @@ class BurgerGame : public ::testing::Test {
     connections_.push_back(WorkoutActions::onStartStaticHold.Subscribe([this] { ++holdsStarted_; }));
     connections_.push_back(WorkoutActions::onEndStaticHold.Subscribe([this] { ++holdsEnded_; }));
     world_->LoadSceneNow(catalog::Get(catalog::WorkoutType::ShoulderFlexion).sceneName);
+    if (auto* pages = world_->FindAnyObject<common::InstructionScreen>()) pages->Start();  // "Let's go!"
     world_->Run(3, kFrame);
     manager_ = world_->FindAnyObject<TomatoGameManager>();
     controls_ = world_->FindAnyObject<HandSelectionControls>();

@@ -16,6 +16,7 @@
 #include "pp/games/common/game_over_panel.h"
 #include "pp/games/common/game_pause.h"
 #include "pp/games/common/high_score.h"
+#include "pp/games/common/instruction_screen.h"
 #include "pp/games/common/knee_extension_data.h"
 #include "pp/games/common/knee_extension_input.h"
 #include "pp/games/common/leg_calibration_screen.h"
@@ -575,6 +576,11 @@ void BuildCaterpillarScene(World& w) {
   play.WhileAlive(over.okButton->onClick.Subscribe([uiRef] {
     if (auto* u = uiRef.get()) u->GoBackToMetaScene();
   }));
+
+  // How to place the computer and sit side-on; the camera and the calibration wait for "Let's go!".
+  common::InstructionScreenOptions pages;
+  pages.heldBack = {w.Find("MoveNet"), w.Find("LegCalibrationWorld"), w.Find("LegCalibrationCanvas"), &parts.screen->object()};
+  common::BuildInstructionScreen(w, row.type, pages);
 }
 
 void RegisterCaterpillarScene(World& world) {

@@ -19,6 +19,7 @@
 #include "pp/core/world.h"
 #include "pp/fx/fx.h"
 #include "pp/games/caterpillar/caterpillar_game.h"
+#include "pp/games/common/instruction_screen.h"
 #include "pp/games/common/knee_extension_calibration_actions.h"
 #include "pp/games/common/knee_extension_data.h"
 #include "pp/games/common/knee_extension_input.h"
@@ -249,6 +250,11 @@ class CaterpillarGame : public ::testing::Test {
     WorkoutDatabase::Reset();
     fs::remove_all(folder_);
   }
+  /// Loads the game and closes its instruction pages ("Let's go!").
+  void LoadGame() {
+    world_->LoadSceneNow(Scene());
+    if (auto* pages = world_->FindAnyObject<common::InstructionScreen>()) pages->Start();
+  }
   void Shot(const char* name) {
     presenter_.Prepare(world_->screen());
     world_->GetSystem<ShotSystem>()->armed = true;
@@ -299,7 +305,7 @@ TEST_F(CaterpillarGame, ExtensionsFeedTheCaterpillarTheButterflyFliesForAPointAn
   prefs().SetInt(HighScoreKey(), 0);
 
   world_->AddSystem<movement::Replay>(rec, false);
-  world_->LoadSceneNow(Scene());
+  LoadGame();
   const auto* replay = world_->GetSystem<movement::Replay>();
   double filledAt = -1, scoredAt = -1;
   float scaleMidFlight = 0;
@@ -401,7 +407,7 @@ TEST_F(CaterpillarGame, ExtensionsFeedTheCaterpillarTheButterflyFliesForAPointAn
 }
 
 TEST_F(CaterpillarGame, FinishingWithoutAPointGoesStraightBackToTheRoom) {
-  world_->LoadSceneNow(Scene());
+  LoadGame();
   world_->Run(30, kFrame);
   auto* screen = Find<common::LegCalibrationScreen>();
   ASSERT_NE(screen, nullptr);

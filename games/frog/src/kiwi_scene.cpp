@@ -13,6 +13,7 @@
 #include "pp/games/common/game_over_panel.h"
 #include "pp/games/common/game_pause.h"
 #include "pp/games/common/high_score.h"
+#include "pp/games/common/instruction_screen.h"
 #include "pp/games/common/score_box_behaviour.h"
 #include "pp/games/frog/frog_game.h"
 #include "pp/games/frog/frog_scene.h"
@@ -254,6 +255,12 @@ void BuildKiwiScene(World& w) {
   play.WhileAlive(face.screen->onFinished.Subscribe(call(&KiwiPlay::ShowPlayPanel)));
   if (!info.infos[0].videoClip.empty()) info.SetEasyDifficultyImages();
   else screen.object().SetActive(false);  // no videos installed: no empty screen
+
+  // How to sit and face the camera; the camera, the face calibration and the play panel wait
+  // for "Let's go!".
+  common::InstructionScreenOptions pages;
+  pages.heldBack = {w.Find("FaceTracker"), w.Find("FaceCalibration"), w.Find("FaceCalibrationCanvas"), &panelCanvas.object()};
+  common::BuildInstructionScreen(w, catalog::WorkoutType::NeckExtension, pages);
 }
 
 void RegisterKiwiScene(World& world) {

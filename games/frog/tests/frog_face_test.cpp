@@ -17,6 +17,7 @@
 #include "pp/core/preferences.h"
 #include "pp/core/time.h"
 #include "pp/core/world.h"
+#include "pp/games/common/instruction_screen.h"
 #include "pp/games/common/face_calibration_screen.h"
 #include "pp/games/common/face_source.h"
 #include "pp/games/frog/frog_game.h"
@@ -101,6 +102,7 @@ class FrogFace : public ::testing::Test {
   }
   void Load() {
     world_->LoadSceneNow(catalog::Get(catalog::WorkoutType::NeckExtension).sceneName);
+    if (auto* pages = world_->FindAnyObject<common::InstructionScreen>()) pages->Start();  // "Let's go!"
     screen_ = world_->FindAnyObject<common::FaceCalibrationScreen>();
     game_ = KiwiGameManager::instance();
     frog_ = world_->FindAnyObject<FrogController>();

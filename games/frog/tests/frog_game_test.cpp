@@ -17,6 +17,7 @@
 #include "pp/core/time.h"
 #include "pp/core/world.h"
 #include "pp/fx/fx.h"
+#include "pp/games/common/instruction_screen.h"
 #include "pp/games/common/instruction_mouth_open.h"
 #include "pp/games/common/user_movement_actions.h"
 #include "pp/games/frog/frog_game.h"
@@ -71,6 +72,7 @@ class FrogGame : public ::testing::Test {
       if (r.pack) ++fx_[r.pack->name];
     }));
     world_->LoadSceneNow(Row().sceneName);
+    if (auto* pages = world_->FindAnyObject<common::InstructionScreen>()) pages->Start();  // "Let's go!"
     // The tilt text is written here, not by the face source (no camera in tests).
     // The calibration is the replay test's; here the play panel shows at once.
     for (const char* name : {"FaceTracker", "FaceCalibration", "FaceCalibrationCanvas"})

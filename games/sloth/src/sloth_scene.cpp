@@ -14,6 +14,7 @@
 #include "pp/games/common/face_source.h"
 #include "pp/games/common/game_pause.h"
 #include "pp/games/common/high_score.h"
+#include "pp/games/common/instruction_screen.h"
 #include "pp/games/common/score_box_behaviour.h"
 #include "pp/games/sloth/physics_props.h"
 #include "pp/games/sloth/sloth_fx.h"
@@ -374,6 +375,11 @@ void BuildSlothScene(World& w) {
     if (auto* u = uiRef.get()) u->GoBackToMetaScene();
   }));
   managerObj.SetActive(true);
+
+  // How to sit and face the camera; the face tracker and the game wait for "Let's go!".
+  common::InstructionScreenOptions pages;
+  pages.heldBack = {tracker.object, &managerObj};
+  common::BuildInstructionScreen(w, row.type, pages);
 }
 
 void RegisterSlothScene(World& world) {

@@ -18,6 +18,7 @@
 #include "pp/core/time.h"
 #include "pp/core/world.h"
 #include "pp/fx/fx.h"
+#include "pp/games/common/instruction_screen.h"
 #include "pp/games/common/game_over_panel.h"
 #include "pp/games/sloth/physics_props.h"
 #include "pp/games/sloth/sloth_game.h"
@@ -69,6 +70,7 @@ class SlothScene : public ::testing::Test {
     }));
     BeforeLoad();
     world_->LoadSceneNow(catalog::Get(catalog::WorkoutType::SpineExtension).sceneName);
+    if (auto* pages = world_->FindAnyObject<common::InstructionScreen>()) pages->Start();  // "Let's go!"
     world_->Run(2, kFrame);
   }
   virtual void BeforeLoad() {}

@@ -3,28 +3,17 @@
 #include "pp/core/log.h"
 #include "pp/core/object.h"
 #include "pp/l10n/localization.h"
-#include "pp/render/painter.h"
 #include "pp/render/sprite.h"
 #include "pp/shell/onboarding/navigation_actions.h"
 #include "pp/video/video_player.h"
 
 namespace pp::shell::onboarding {
 
-void TextureScreen::Draw(Painter& painter, const Affine2& worldToFrame) {
-  if (!texture) return;
-  if (!cache_) cache_ = std::make_shared<Texture>();
-  cache_->Sync(*texture);
-  if (cache_->empty()) return;
-  painter.Transform(worldToFrame * LocalToWorld2D());
-  painter.Transform(Affine2::Scale(1, -1));  // local y up; the texture's top row at the top
-  painter.DrawTexture(*cache_, Rect{-size.x * 0.5f, -size.y * 0.5f, size.x, size.y});
-}
-
 namespace {
 void SetActive(const Ref<Object>& o, bool on) {
   if (Object* obj = o.get()) obj->SetActive(on);
 }
-void ShowSprite(SpriteRenderer& r, const std::string& asset) {
+void ShowSprite(ui::Image& r, const std::string& asset) {
   r.sprite = asset.empty() ? nullptr : Assets::GetSprite(asset);
   r.object().SetActive(true);
 }
@@ -33,7 +22,7 @@ void ShowSprite(SpriteRenderer& r, const std::string& asset) {
 void QVRVisualInfoPlayer::OnSetUp() {
   if (imageContainers.empty() && imageContainersParent) {
     for (Transform* child : imageContainersParent->transform().children())
-      if (auto* r = child->object().GetComponent<SpriteRenderer>()) imageContainers.emplace_back(r);
+      if (auto* r = child->object().GetComponent<ui::Image>()) imageContainers.emplace_back(r);
   }
   currentInfoIndex_ = 0;
   DisplayInfo(0);
@@ -82,7 +71,7 @@ void QVRVisualInfoPlayer::DisplayInfo(int index) {
 
   if (auto* single = singleImageContainer.get()) single->object().SetActive(false);
   SetActive(imageContainersParent, false);
-  SetActive(videoScreen, false);
+  if (auto* raw = videoImage.get()) raw->object().SetActive(false);
   if (auto* v = videoPlayer.get()) {
     v->Stop();
     v->object().SetActive(false);
@@ -115,8 +104,13 @@ void QVRVisualInfoPlayer::DisplayInfo(int index) {
         v->object().SetActive(true);
         v->url = page.video;
         v->isLooping = true;
-        SetActive(videoScreen, true);
-        if (v->Prepare()) v->Play();
+        if (v->Prepare()) {
+          v->Play();
+          if (auto* raw = videoImage.get()) {
+            raw->texture = v->targetTexture;
+            raw->object().SetActive(true);
+          }
+        }
       } else {
         log::Warning("QVRVisualInfoPlayer: a video page without a video player");
       }

@@ -5,6 +5,7 @@
 #include "pp/core/object.h"
 #include "pp/core/world.h"
 #include "pp/render/sprite.h"
+#include "pp/ui/widgets.h"
 #include "pp/shell/onboarding/navigation_actions.h"
 #include "pp/shell/onboarding/onboarding_ui_manager.h"
 #include "pp/shell/onboarding/visual_info_player.h"
@@ -29,9 +30,9 @@ struct PlayerScene {
   explicit PlayerScene(std::vector<QVRVisualInfo> pages) {
     w.RegisterScene("pages", [&, pages](World& s) {
       auto& root = s.CreateObject("InfoPlayer");
-      auto& single = s.CreateObject("Single", &root).AddComponent<SpriteRenderer>();
+      auto& single = s.CreateObject("Single", &root).AddComponent<ui::Image>();
       group = &s.CreateObject("Group", &root);
-      for (int i = 0; i < 3; ++i) s.CreateObject("Slot" + std::to_string(i), group).AddComponent<SpriteRenderer>();
+      for (int i = 0; i < 3; ++i) s.CreateObject("Slot" + std::to_string(i), group).AddComponent<ui::Image>();
       back = &s.CreateObject("Back", &root);
       next = &s.CreateObject("Next", &root);
       home = &s.CreateObject("Home", &root);

@@ -3,8 +3,9 @@
 //
 // Scene bindings: `singleImageContainer` shows one picture, the children of
 // `imageContainersParent` one picture each (a group), `videoPlayer` plays a page's clip into
-// the texture that `videoScreen` shows. Buttons are objects whose active flag the player sets.
-// Sprites are asset paths ("instructions/bunny_laptop.svg"), loaded when a page is shown.
+// the texture that `videoImage` shows. All are UI graphics, so the pages cover the game's
+// canvases. Buttons are objects whose active flag the player sets. Sprites are asset paths
+// ("instructions/bunny_setup.svg"), loaded when a page is shown.
 #pragma once
 
 #include <cstdint>
@@ -15,7 +16,7 @@
 #include "pp/core/behaviour.h"
 #include "pp/core/event.h"
 #include "pp/core/ref.h"
-#include "pp/render/renderer.h"
+#include "pp/ui/widgets.h"
 
 namespace pp::video {
 class VideoPlayer;
@@ -40,32 +41,22 @@ struct QVRVisualInfo {
   std::string caption;
 };
 
-/// Draws a texture (a video's frames) in a rectangle of `size` world units.
-class TextureScreen final : public Renderer {
- public:
-  Vec2 size{4.0f, 2.25f};
-  RenderTexturePtr texture;
-  void Draw(Painter& painter, const Affine2& worldToFrame) override;
-
- private:
-  std::shared_ptr<Texture> cache_;
-};
-
 class QVRVisualInfoPlayer final : public Behaviour {
  public:
   std::vector<QVRVisualInfo> infoSequence;
-  Ref<SpriteRenderer> singleImageContainer;
+  Ref<ui::Image> singleImageContainer;
   Ref<Object> imageContainersParent;
   /// The group's images, one per child of imageContainersParent (taken at set-up when empty).
-  std::vector<Ref<SpriteRenderer>> imageContainers;
+  std::vector<Ref<ui::Image>> imageContainers;
   Ref<video::VideoPlayer> videoPlayer;
-  Ref<Object> videoScreen;  // shown with the video page (holds the TextureScreen)
+  /// Shows the video's frames; its object is shown with the video page.
+  Ref<ui::RawImage> videoImage;
   Ref<Object> backButton;
   Ref<Object> nextButton;
   Ref<Object> homeButton;  // optional
   Ref<Object> backgroundImg;
   /// The caption text of the current page (optional).
-  Ref<TextRenderer> caption;
+  Ref<ui::Text> caption;
 
   Event<> onStart;
   Event<> onLastInfoPage;
