@@ -11,6 +11,12 @@
 //                        and the skeleton drawn). Counters: frames and pose results per second
 //                        and the frame time. Goal: 30 per second on 2 cores:
 //                            taskset -c 2,3 bench_bunny --benchmark_filter=Live
+//   BM_CalibrationCameraPicture  a frame of the leg calibration (the portrait scene drawn at
+//                        720 x 1280, its camera view about 630 pixels square showing a 1280 x 720
+//                        camera picture cropped square and mirrored as the pose driver shows
+//                        it): /0 the same picture as the frame before, /1 a new camera picture
+//                        (a webcam brings one every frame or two). One core:
+//                            taskset -c 2 bench_bunny --benchmark_filter=CameraPicture
 //
 // The video and model come from the shared data folder ($PEBBLE_PALS_SHARED, else ../shared
 // beside the source tree) or the model folder.
@@ -31,13 +37,16 @@
 #include "pp/core/world.h"
 #include "pp/games/bunny/bunny_game.h"
 #include "pp/games/common/leg_calibration_screen.h"
+#include "pp/image/image.h"
 #include "pp/render/frame.h"
 #include "pp/render/render_system.h"
 #include "pp/ui/ui_system.h"
+#include "pp/vision/camera_view.h"
 #include "pp/vision/file_util.h"
 #include "pp/vision/movement/replay.h"
 #include "pp/vision/movenet_single_pose_sample.h"
 #include "pp/vision/synth/synth.h"
+#include "pp/vision/texture_resizer.h"
 #include "pp/workouts/save_load_manager.h"
 
 namespace {
@@ -198,6 +207,48 @@ BENCHMARK(BM_BunnyLiveWebcam)
     ->Unit(benchmark::kSecond)
     ->Iterations(1)
     ->UseRealTime();
+
+void BM_CalibrationCameraPicture(benchmark::State& state) {
+  Game g;
+  g.world->LoadSceneNow(catalog::Get(catalog::WorkoutType::HipFlexion).sceneName);
+  auto* screen = g.world->FindAnyObject<games::common::LegCalibrationScreen>();
+  auto* view = g.world->FindAnyObject<vision::CameraView>();
+  if (!screen || !view) {
+    state.SkipWithError("no calibration screen or camera view in the bunny scene");
+    return;
+  }
+  // A camera picture: the shared photo of a standing person stretched to 1280 x 720, else a
+  // pattern with detail everywhere. Shown like the pose driver's model input: the centre
+  // square, mirrored.
+  auto picture = std::make_shared<RenderTexture>(1280, 720);
+  Image& img = picture->mutableImage();
+  if (auto photo = LoadImageFile(Shared("media/tfex_standing_businessman.jpeg"))) {
+    vision::BlitResize(*photo, img, vision::ResizeMaterial{}, vision::WrapMode::Clamp);
+  } else {
+    for (int y = 0; y < img.height(); ++y)
+      for (int x = 0; x < img.width(); ++x) {
+        uint8_t* p = img.row(y) + static_cast<size_t>(x) * 4;
+        p[0] = static_cast<uint8_t>(x * 7 + y);
+        p[1] = static_cast<uint8_t>(y * 5 + x / 3);
+        p[2] = static_cast<uint8_t>((x ^ y) * 3);
+        p[3] = 255;
+      }
+  }
+  picture->MarkUpdated();
+  view->texture = picture;
+  view->material.vertTransform = vision::TextureResizer::GetVertTransform(0.0f, true, false);
+  view->material.uvRect = vision::TextureResizer::GetTextureST(1280.0f / 720.0f, 1.0f, vision::AspectMode::Fill);
+  for (int i = 0; i < 30; ++i) g.Frame(1.0 / 60.0);  // the screen's sprites rasterised once
+  const bool newPicture = state.range(0) == 1;
+  for (auto _ : state) {
+    if (newPicture) picture->MarkUpdated();
+    g.Frame(1.0 / 60.0);
+  }
+  state.counters["frame_w"] = g.render.frame().width();
+  state.counters["frame_h"] = g.render.frame().height();
+  if (const char* out = std::getenv("PP_BENCH_SHOT")) SaveFramePng(g.render.frame(), out);
+}
+BENCHMARK(BM_CalibrationCameraPicture)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 

@@ -3,6 +3,12 @@
 // model input, so that keypoints in 0..1 of the model input land on the picture. It stands
 // for the raw-image widget that camera views use; its rectangle is the drawing plane of the
 // pose overlays.
+//
+// Drawing: a material that fills the rectangle (the crops, mirrors and quarter turns of the
+// model inputs) and a clamping or black-border wrap are drawn by the rasteriser straight from
+// the camera picture, mapped and sampled bilinearly; a new picture then costs one pixel-format
+// conversion into a reused surface, and an unchanged one nothing. Other materials (other turns,
+// repeating wrap) are resampled on the CPU at the drawn size once per new picture.
 #pragma once
 
 #include <array>
@@ -10,6 +16,7 @@
 #include "pp/image/render_texture.h"
 #include "pp/math/vec.h"
 #include "pp/render/renderer.h"
+#include "pp/render/sprite.h"
 #include "pp/vision/texture_resizer.h"
 
 namespace pp::vision {
@@ -30,17 +37,29 @@ class CameraView : public Renderer {
 
   void Draw(Painter& painter, const Affine2& worldToFrame) override;
 
-  /// The picture as drawn (the texture through the material); for tests and debug output.
+  /// The picture through the material at the texture's size, resampled on the CPU (what the
+  /// drawing shows, up to the sampling); for tests and debug output.
   const Image& shownImage();
 
  private:
-  void Refresh();
-  Image shown_;
-  std::shared_ptr<Texture> cache_;
-  const RenderTexture* shownFrom_ = nullptr;
-  uint64_t shownVersion_ = 0;
-  ResizeMaterial shownMaterial_;
-  WrapMode shownWrap_ = WrapMode::Clamp;
+  /// A CPU resample of the texture through the material, redone when any input changed.
+  struct Resampled {
+    Image image;
+    const RenderTexture* from = nullptr;
+    uint64_t version = 0;
+    ResizeMaterial material;
+    WrapMode wrap = WrapMode::Clamp;
+    /// Resamples into `width` x `height` unless that picture is current; true when it changed.
+    bool Update(const RenderTexture& texture, const ResizeMaterial& material, WrapMode wrap, int width, int height);
+  };
+  /// The rasteriser maps the picture itself; false when the material needs the CPU resample.
+  bool DrawMapped(Painter& painter);
+  void DrawResampled(Painter& painter, const Affine2& localToFrame);
+
+  Resampled shown_;      // shownImage
+  Resampled resampled_;  // the drawing's CPU path
+  Texture picture_;      // the camera picture in the rasteriser's format
+  Texture resampledTexture_;
 };
 
 }  // namespace pp::vision
