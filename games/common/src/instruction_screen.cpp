@@ -170,11 +170,13 @@ InstructionScreen& BuildInstructionScreen(World& w, catalog::WorkoutType game, c
   player.caption.Reset(&caption);
   screen.player.Reset(&player);
 
+  const auto* l10n = w.GetSystem<l10n::Localization>();
+  const bool rtl = l10n && l10n->isRightToLeft();
   // Page dots between back and next.
   const int pages = static_cast<int>(player.infoSequence.size());
   for (int i = 0; i < pages; ++i) {
     auto& dot = ui::CreateRect(root, "InstructionDot" + std::to_string(i), {0.5f, 0.5f},
-                               {(i - (pages - 1) * 0.5f) * 64.0f, -590}, {36, 36});
+                               {(rtl ? -1.0f : 1.0f) * (i - (pages - 1) * 0.5f) * 64.0f, -590}, {36, 36});
     auto& img = AddImage(dot.object(), "");
     img.cornerRadius = 18.0f;
     img.color = kCloud;
@@ -182,8 +184,12 @@ InstructionScreen& BuildInstructionScreen(World& w, catalog::WorkoutType game, c
   }
 
   auto& home = RoundButton(root, "InstructionsHomeButton", {0.0f, 1.0f}, {96, -128}, "ui/button_round_blue.svg", "icons/home.svg");
-  auto& back = RoundButton(root, "InstructionsBackButton", {0.0f, 0.0f}, {140, 150}, "ui/button_round_blue.svg", "icons/back.svg");
-  auto& next = RoundButton(root, "InstructionsNextButton", {1.0f, 0.0f}, {-140, 150}, "ui/button_round_blue.svg", "icons/next.svg");
+  // Pages turn the way the language reads: in a right-to-left language "next" is on the left.
+  const Vec2 leftCorner{0.0f, 0.0f}, rightCorner{1.0f, 0.0f};
+  auto& back = RoundButton(root, "InstructionsBackButton", rtl ? rightCorner : leftCorner, {rtl ? -140.0f : 140.0f, 150},
+                           "ui/button_round_blue.svg", rtl ? "icons/next.svg" : "icons/back.svg");
+  auto& next = RoundButton(root, "InstructionsNextButton", rtl ? leftCorner : rightCorner, {rtl ? 140.0f : -140.0f, 150},
+                           "ui/button_round_blue.svg", rtl ? "icons/back.svg" : "icons/next.svg");
   player.homeButton.Reset(&home.object());
   player.backButton.Reset(&back.object());
   player.nextButton.Reset(&next.object());

@@ -147,8 +147,12 @@ TEST(InstructionScreen, ThePagesHoldTheCalibrationBackUntilLetsGoAndARepeatPlayC
 
 TEST(InstructionScreen, ScreenshotOfEachPageOfEachGame) {
   for (WorkoutType game : kCameraGames) {
-    // Thai for the knee game: its line breaking on a long caption.
-    PagesScene s(game, game == WorkoutType::KneeExtension ? "th" : "en");
+    // Thai and Chinese line breaking on the captions, Arabic turning the pages from the right.
+    const char* language = game == WorkoutType::KneeExtension     ? "th"
+                           : game == WorkoutType::ShoulderFlexion ? "ar"
+                           : game == WorkoutType::SpineExtension  ? "zh-CN"
+                                                                  : "en";
+    PagesScene s(game, language);
     const std::string name = catalog::Get(game).storedKey;
     auto* player = s.screen->player.get();
     for (int page = 0; page < 4; ++page) {
