@@ -1,5 +1,6 @@
 #include "pp/games/common/face_source.h"
 
+#include "pp/audio/microphone.h"
 #include "pp/core/log.h"
 #include "pp/core/object.h"
 #include "pp/core/world.h"
@@ -21,6 +22,10 @@ FaceTracker BuildFaceTracker(World& w, Camera* mainCam) {
   t.controller = &o.AddComponent<tracking::QVRtfLiteCustomFaceMeshController>();
   t.controller->faceMeshSample.Reset(t.driver);
   t.calibrate = &o.AddComponent<tracking::QVRCalibrateAndroidFaceMesh>();
+  if (tracking::VoiceInputOn(w)) {
+    t.voice = &o.AddComponent<audio::VoiceLevelDetector>();
+    t.voice->microphone = audio::OpenMicrophone();
+  }
   return t;
 }
 

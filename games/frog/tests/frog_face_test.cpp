@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "pp/audio/microphone.h"
 #include "pp/catalog/game_catalog.h"
 #include "pp/core/object.h"
 #include "pp/core/preferences.h"
@@ -225,6 +226,31 @@ TEST_F(FrogFace, AHeadTiltRecordingCalibratesScoresRecordsItsHoldsAndEndsByTheCo
     EXPECT_NEAR((*holds)[k].duration(), expected[k], 0.3) << "hold " << k;
     EXPECT_GT((*holds)[k].heightAvgPercent(), 60.0f) << "hold " << k;
   }
+}
+
+// Voice input on: the microphone's level shoots the tongue, the open mouth does not.
+TEST_F(FrogFace, WithVoiceInputTheVoiceShootsAndTheMouthDoesNot) {
+  world_->preferences().SetInt("VoiceInput", 1);
+  world_->AddSystem<vision::movement::Replay>(synth::Synthesize(Neck(1, 4.0, 7)), false);
+  ASSERT_NO_FATAL_FAILURE(Load());
+  auto* voice = world_->Find("FaceTracker")->GetComponent<audio::VoiceLevelDetector>();
+  ASSERT_NE(voice, nullptr);
+  auto mic = std::make_shared<audio::ScriptedMicrophone>();
+  voice->microphone = mic;
+  while (!frog_->canShoot && frames_ < 6 * 30) Step();
+  ASSERT_TRUE(frog_->canShoot);
+  game_->StartGameUsingPlayButtonIcon();
+  bool shot = false;
+  for (int i = 0; i < 3 * 30; ++i) {  // the recording's mouth opens and closes in here
+    Step();
+    shot |= frog_->isShooting;
+  }
+  EXPECT_FALSE(shot);
+  ASSERT_TRUE(frog_->canShoot);
+  mic->SetLevel(0.5f);
+  Step();
+  Step();
+  EXPECT_TRUE(frog_->isShooting);
 }
 
 // No camera (and no recording): the keys are the head. The frog is not left waiting for a

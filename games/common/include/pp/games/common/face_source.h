@@ -1,7 +1,7 @@
 // The face input of the head games (frog, sloth): one "FaceTracker" object with the front
 // camera (WebCamInput), the face driver (vision/face FaceMeshSample, which takes a movement
-// replay's face stream in place of camera and models), the face-mesh controller and the
-// shared face values (docs/face-tracking.md). `FaceSourceSwitch` tells whether that source
+// replay's face stream in place of camera and models), the face-mesh controller, the
+// shared face values (docs/face-tracking.md) and, with voice input on, the microphone. `FaceSourceSwitch` tells whether that source
 // can play; when it cannot (no camera, or the face models missing), the scene hands the
 // input to keys.
 //
@@ -26,6 +26,9 @@ namespace pp {
 class Camera;
 class Object;
 class World;
+namespace audio {
+class VoiceLevelDetector;
+}
 namespace tracking {
 class QVRtfLiteCustomFaceMeshController;
 class QVRCalibrateAndroidFaceMesh;
@@ -40,10 +43,14 @@ struct FaceTracker {
   vision::face::FaceMeshSample* driver = nullptr;
   tracking::QVRtfLiteCustomFaceMeshController* controller = nullptr;
   tracking::QVRCalibrateAndroidFaceMesh* calibrate = nullptr;
+  /// With voice input on ("VoiceInput" = 1): the microphone's level detector that raises
+  /// VoiceActions, which the controller turns into its voice events. Null otherwise.
+  audio::VoiceLevelDetector* voice = nullptr;
 };
 
 /// Creates the "FaceTracker" object: front camera, face driver (its overlay drawn by
-/// `mainCam` when shown), controller and face values wired together.
+/// `mainCam` when shown), controller and face values wired together, and with voice input on
+/// the microphone (silent, with a log line, when none opens).
 FaceTracker BuildFaceTracker(World& world, Camera* mainCam);
 
 /// A face is seen: the controller has had one and has not lost it since.
