@@ -5,18 +5,14 @@
 // ending on the balloons, the winning scene and the next biome.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "pp/catalog/game_catalog.h"
 #include "pp/core/preferences.h"
-#include "pp/core/time.h"
 #include "pp/core/world.h"
-#include "pp/fx/fx.h"
 #include "pp/games/bunny/bunny_game.h"
 #include "pp/navigation/ui_manager_mini_game.h"
 #include "pp/games/common/instruction_screen.h"
@@ -24,17 +20,11 @@
 #include "pp/games/common/user_actions.h"
 #include "pp/input/input.h"
 #include "pp/navigation/scene_names.h"
-#include "pp/render/frame.h"
-#include "pp/render/render_system.h"
-#include "pp/ui/ui_system.h"
-#include "pp/testsupport/shared_data.h"
+#include "pp/testsupport/game_scene.h"
 #include "pp/tracking/qvr_stickman_region_bound_checker_movenet.h"
-#include "pp/vision/movement/replay.h"
 #include "pp/vision/movenet_single_pose_sample.h"
 #include "pp/vision/synth/synth.h"
-#include "pp/workouts/save_load_manager.h"
 #include "pp/workouts/workout_actions.h"
-#include "pp/workouts/workout_data_processor.h"
 
 namespace pp::games::bunny {
 namespace {
@@ -45,16 +35,6 @@ namespace synth = vision::synth;
 
 constexpr double kFrame = 1.0 / 60.0;
 
-/// Renders only the frames a test asks for: rendering every frame would make the test slow.
-struct ShotSystem final : System {
-  RenderSystem* render = nullptr;
-  bool armed = false;
-  void OnRender(World& world) override {
-    if (!armed) return;
-    armed = false;
-    render->Render(world);
-  }
-};
 const char* Scene() { return catalog::Get(catalog::WorkoutType::HipFlexion).sceneName; }
 const char* RewardKey() { return catalog::Get(catalog::WorkoutType::HipFlexion).rewardSaveKey; }
 
@@ -77,35 +57,20 @@ synth::Options Minute() {
   return o;
 }
 
-class BunnyGame : public ::testing::Test {
+class BunnyGame : public testsupport::GameSceneTest {
  protected:
   void SetUp() override {
-    folder_ = testsupport::MakeTempFolder("bunny-game");
-    WorkoutDatabase::Reset();
-    QVRWorkoutSaveLoadManager::SetDataFolder(folder_);
-    world_ = std::make_unique<World>(WorldOptions{1, nullptr, &clock_});
-    input_ = &world_->AddSystem<InputSystem>();
-    render_ = std::make_unique<RenderSystem>(&presenter_);
-    render_->AddLayer(&ui::UISystem::Install(*world_));
-    world_->AddSystem<ShotSystem>().render = render_.get();
+    MakeWorld({.label = "bunny-game", .shotPrefix = "bunny_", .seed = 1, .frameSeconds = kFrame});
     RegisterBunnyScene(*world_);
-    world_->RegisterScene(scene_names::kMeta, [](World&) {});
     connections_.push_back(BBunny_PlayerActions::onPlayerInputJump.Subscribe([this](BBunny_Direction d) {
       (d == BBunny_Direction::Left ? leftInputs_ : rightInputs_)++;
     }));
-    connections_.push_back(QVR_FXActions::onFXPackRequested.Subscribe([this](const FXRequest& r) {
-      if (r.pack) ++fx_[r.pack->name];
-    }));
   }
   void TearDown() override {
-    connections_.clear();
-    world_.reset();
-    render_.reset();
+    GameSceneTest::TearDown();
     vision::MoveNetSinglePoseSample::bodyJoints.reset();
     vision::MoveNetSinglePoseSample::legConfidenceScore = 0.0f;
     tracking::QVRStickmanRegionBoundCheckerMovenet::areAllRegionsGreen = false;
-    WorkoutDatabase::Reset();
-    fs::remove_all(folder_);
   }
   /// Loads the game and closes its instruction pages ("Let's go!").
   void LoadGame() {
@@ -115,26 +80,12 @@ class BunnyGame : public ::testing::Test {
   /// Replays `rec` into the scene to its end (and one more second); a picture is taken at
   /// `shotAt` seconds when given.
   void Replay(const movement::Recording& rec, double shotAt = -1, const char* shotName = nullptr) {
-    world_->AddSystem<movement::Replay>(rec, false);
-    LoadGame();
-    const auto* replay = world_->GetSystem<movement::Replay>();
-    int frames = 0;
     const int shotFrame = shotAt < 0 ? -1 : static_cast<int>(shotAt / kFrame);
-    while (!replay->finished() && frames < 200 * 60) {
-      if (frames == shotFrame) Shot(shotName);
+    testsupport::ReplayRecording(*world_, rec, [this] { LoadGame(); }, kFrame, 200 * 60, [&](int frame) {
+      if (frame == shotFrame) Shot(shotName);
       else world_->Frame(kFrame);
-      ++frames;
-    }
+    });
     world_->Run(60, kFrame);
-  }
-  /// Renders the next frame into the build folder (bunny_NAME.png).
-  void Shot(const char* name) {
-    presenter_.Prepare(world_->screen());
-    world_->GetSystem<ShotSystem>()->armed = true;
-    world_->Frame(kFrame);
-    const char* dir = std::getenv("PP_BINARY_DIR");
-    const fs::path out = (dir ? fs::path(dir) : fs::temp_directory_path()) / (std::string("bunny_") + name + ".png");
-    EXPECT_TRUE(SaveFramePng(render_->frame(), out)) << out;
   }
   /// Presses the finish button and runs until the room is loaded (at most 5 s).
   bool FinishAndWaitForRoom() {
@@ -144,16 +95,6 @@ class BunnyGame : public ::testing::Test {
     for (int i = 0; i < 300 && world_->activeSceneName() != scene_names::kMeta; ++i) world_->Frame(kFrame);
     return world_->activeSceneName() == scene_names::kMeta;
   }
-  std::vector<E_Workout> Saved() {
-    WorkoutDatabase::Reset();
-    WorkoutDataProcessor p(clock_);
-    p.LoadAllWorkoutsFromDB();
-    return p.Workouts;
-  }
-  Preferences& prefs() { return world_->preferences(); }
-
-  fs::path folder_;
-  ManualWallClock clock_{std::chrono::system_clock::now()};
   /// For tests that raise the leg events themselves: a child in view (no lost-tracking freeze).
   static void InView() {
     vision::MoveNetSinglePoseSample::bodyJoints = std::make_shared<vision::BodyJoints>();
@@ -166,13 +107,7 @@ class BunnyGame : public ::testing::Test {
     world_->Frame(kFrame);
   }
 
-  InputSystem* input_ = nullptr;
-  HeadlessPresenter presenter_{HeadlessPresenter::Options{}};
-  std::unique_ptr<RenderSystem> render_;
-  std::unique_ptr<World> world_;
-  std::vector<Connection> connections_;
   int leftInputs_ = 0, rightInputs_ = 0;
-  std::map<std::string, int> fx_;  // effect packs played, by name
 };
 
 TEST_F(BunnyGame, AMinuteOfAlternatingRaisesClimbsScoresAndEarnsTheReward) {

@@ -5,7 +5,6 @@
 // the workout with its holds, and back in the room with the food in its bowl.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -25,11 +24,10 @@
 #include "pp/pet/reward_save_manager.h"
 #include "pp/shell/controllers.h"
 #include "pp/shell/shell_scenes.h"
-#include "pp/render/frame.h"
-#include "pp/render/render_system.h"
+#include "pp/testsupport/game_scene.h"
 #include "pp/testsupport/shared_data.h"
 #include "pp/tracking/qvr_stickman_region_bound_checker.h"
-#include "pp/ui/ui_system.h"
+#include "pp/ui/widgets.h"
 #include "pp/vision/blazepose/blazepose_sample.h"
 #include "pp/vision/movement/replay.h"
 #include "pp/vision/synth/synth.h"
@@ -69,38 +67,18 @@ vision::movement::Recording Session() {
   return rec;
 }
 
-struct ShotSystem final : System {
-  RenderSystem* render = nullptr;
-  bool armed = false;
-  void OnRender(World& world) override {
-    if (!armed) return;
-    armed = false;
-    render->Render(world);
-  }
-};
-
 TEST(BurgerReplay, ASyntheticArmSessionCalibratesBuildsAndFeedsTwoBurgersAndEarnsTheReward) {
   const fs::path folder = testsupport::MakeTempFolder("burger-replay");
   WorkoutDatabase::Reset();
   QVRWorkoutSaveLoadManager::SetDataFolder(folder);
   vision::blazepose::BlazePoseSample::ResetPublished();
   ManualWallClock clock{std::chrono::system_clock::now()};
-  HeadlessPresenter presenter{HeadlessPresenter::Options{}};
   {
     World world(WorldOptions{9, nullptr, &clock});
     world.screen().width = 540;
     world.screen().height = 960;
-    RenderSystem render(&presenter);
-    render.AddLayer(&ui::UISystem::Install(world));
-    world.AddSystem<ShotSystem>().render = &render;
-    auto shot = [&](const char* name) {
-      presenter.Prepare(world.screen());
-      world.GetSystem<ShotSystem>()->armed = true;
-      world.Frame(kFrame);
-      const char* dir = std::getenv("PP_BINARY_DIR");
-      const fs::path out = (dir ? fs::path(dir) : fs::temp_directory_path()) / (std::string("burger_") + name + ".png");
-      EXPECT_TRUE(SaveFramePng(render.frame(), out)) << out;
-    };
+    testsupport::Screenshots shots(world);
+    auto shot = [&](const char* name) { shots.Take(std::string("burger_") + name + ".png", kFrame); };
     RegisterShellScenes(world, [](World& w) { BuildPetRoomContent(w); });
     RegisterBurgerScene(world);
     int holdsStarted = 0;

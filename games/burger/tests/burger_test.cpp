@@ -3,9 +3,7 @@
 // bite by bite and the monster's reactions; with screenshots of each stage.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -14,17 +12,13 @@
 #include "pp/core/preferences.h"
 #include "pp/core/time.h"
 #include "pp/core/world.h"
-#include "pp/fx/fx.h"
 #include "pp/games/burger/burger_game.h"
 #include "pp/games/common/instruction_screen.h"
 #include "pp/games/common/arm_calibration_screen.h"
 #include "pp/games/common/game_pause.h"
 #include "pp/navigation/scene_names.h"
-#include "pp/render/frame.h"
-#include "pp/render/render_system.h"
 #include "pp/render/renderer.h"
-#include "pp/testsupport/shared_data.h"
-#include "pp/ui/ui_system.h"
+#include "pp/testsupport/game_scene.h"
 #include "pp/vision/blazepose/blazepose_sample.h"
 #include "pp/vision/movement/replay.h"
 #include "pp/vision/synth/synth.h"
@@ -93,24 +87,10 @@ TEST(BurgerArms, RangeOfMotionIsTheWristsRiseAgainstTheShoulder) {
   EXPECT_EQ(ArmRangeOfMotion(r, NAN), 0.0f);
 }
 
-/// Renders only the frames a test asks for.
-struct ShotSystem final : System {
-  RenderSystem* render = nullptr;
-  bool armed = false;
-  void OnRender(World& world) override {
-    if (!armed) return;
-    armed = false;
-    render->Render(world);
-  }
-};
-
-class BurgerGame : public ::testing::Test {
+class BurgerGame : public testsupport::GameSceneTest {
  protected:
   void SetUp() override {
-    world_ = std::make_unique<World>(WorldOptions{3, nullptr, &clock_});
-    render_ = std::make_unique<RenderSystem>(&presenter_);
-    render_->AddLayer(&ui::UISystem::Install(*world_));
-    world_->AddSystem<ShotSystem>().render = render_.get();
+    MakeWorld({.label = "burger-game", .shotPrefix = "burger_", .seed = 3, .frameSeconds = kFrame});
     // A short recording of a child standing at rest: the pose driver takes it in place of the
     // camera and loads no models (the arm values come from the test).
     vision::synth::Options rest;
@@ -121,10 +101,6 @@ class BurgerGame : public ::testing::Test {
     world_->screen().width = 540;
     world_->screen().height = 960;
     RegisterBurgerScene(*world_);
-    world_->RegisterScene(scene_names::kMeta, [](World&) {});
-    connections_.push_back(QVR_FXActions::onFXPackRequested.Subscribe([this](const FXRequest& r) {
-      if (r.pack) ++fx_[r.pack->name];
-    }));
     connections_.push_back(WorkoutActions::onStartStaticHold.Subscribe([this] { ++holdsStarted_; }));
     connections_.push_back(WorkoutActions::onEndStaticHold.Subscribe([this] { ++holdsEnded_; }));
     world_->LoadSceneNow(catalog::Get(catalog::WorkoutType::ShoulderFlexion).sceneName);
@@ -139,8 +115,7 @@ class BurgerGame : public ::testing::Test {
     if (auto* cells = world_->FindAnyObject<common::ArmProgressCells>()) cells->SetEnabled(false);
   }
   void TearDown() override {
-    connections_.clear();
-    world_.reset();
+    GameSceneTest::TearDown();
     vision::blazepose::BlazePoseSample::ResetPublished();
   }
   /// As if the calibration had just finished with the arms down: the screen hides and the
@@ -170,14 +145,6 @@ class BurgerGame : public ::testing::Test {
     Arms(left ? 1.0f : 0.0f, left ? 0.0f : 1.0f, 0.7);
     Arms(0.0f, 0.0f, 0.6);
   }
-  void Shot(const char* name) {
-    presenter_.Prepare(world_->screen());
-    world_->GetSystem<ShotSystem>()->armed = true;
-    world_->Frame(kFrame);
-    const char* dir = std::getenv("PP_BINARY_DIR");
-    const fs::path out = (dir ? fs::path(dir) : fs::temp_directory_path()) / (std::string("burger_") + name + ".png");
-    EXPECT_TRUE(SaveFramePng(render_->frame(), out)) << out;
-  }
   SpriteRenderer* Palm(Side s) const {
     auto* h = HandRaiseTransparencyController::instance.get();
     return h ? h->grabbed(s) : nullptr;
@@ -187,12 +154,6 @@ class BurgerGame : public ::testing::Test {
     return p && p->object().activeSelf() && p->sprite;
   }
 
-  ManualWallClock clock_{std::chrono::system_clock::now()};
-  HeadlessPresenter presenter_{HeadlessPresenter::Options{}};
-  std::unique_ptr<RenderSystem> render_;
-  std::unique_ptr<World> world_;
-  std::vector<Connection> connections_;
-  std::map<std::string, int> fx_;
   int holdsStarted_ = 0, holdsEnded_ = 0;
   TomatoGameManager* manager_ = nullptr;
   HandSelectionControls* controls_ = nullptr;

@@ -5,9 +5,7 @@
 // the reward and the workout, with screenshots.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,7 +15,6 @@
 #include "pp/core/preferences.h"
 #include "pp/core/time.h"
 #include "pp/core/world.h"
-#include "pp/fx/fx.h"
 #include "pp/games/caterpillar/caterpillar_game.h"
 #include "pp/games/common/instruction_screen.h"
 #include "pp/games/common/knee_extension_calibration_actions.h"
@@ -29,19 +26,13 @@
 #include "pp/navigation/ui_manager_mini_game.h"
 #include "pp/physics3d/collider3d.h"
 #include "pp/physics3d/rigidbody3d.h"
-#include "pp/render/frame.h"
-#include "pp/render/render_system.h"
 #include "pp/render/renderer.h"
-#include "pp/testsupport/shared_data.h"
+#include "pp/testsupport/game_scene.h"
 #include "pp/tracking/qvr_stickman_region_bound_checker_movenet.h"
-#include "pp/ui/ui_system.h"
-#include "pp/vision/movement/replay.h"
 #include "pp/vision/movenet_single_pose_sample.h"
 #include "pp/vision/synth/synth.h"
 #include "pp/workouts/game_flow_actions.h"
-#include "pp/workouts/save_load_manager.h"
 #include "pp/workouts/workout_actions.h"
-#include "pp/workouts/workout_data_processor.h"
 
 namespace pp::games::caterpillar {
 namespace {
@@ -204,17 +195,6 @@ TEST(CaterpillarBaskets, DroppingOneRemovesTheOtherAndANewPairWaitsForBothKneesD
 
 // --- the whole game --------------------------------------------------------------------------
 
-/// Renders only the frames a test asks for.
-struct ShotSystem final : System {
-  RenderSystem* render = nullptr;
-  bool armed = false;
-  void OnRender(World& world) override {
-    if (!armed) return;
-    armed = false;
-    render->Render(world);
-  }
-};
-
 synth::Options Knee(int reps, double hold, uint64_t seed) {
   synth::Options o;
   o.exercise = synth::Exercise::KneeExtension;
@@ -225,49 +205,20 @@ synth::Options Knee(int reps, double hold, uint64_t seed) {
   return o;
 }
 
-class CaterpillarGame : public ::testing::Test {
+class CaterpillarGame : public testsupport::GameSceneTest {
  protected:
   void SetUp() override {
-    folder_ = testsupport::MakeTempFolder("caterpillar-game");
-    WorkoutDatabase::Reset();
-    QVRWorkoutSaveLoadManager::SetDataFolder(folder_);
-    world_ = std::make_unique<World>(WorldOptions{1, nullptr, &clock_});
-    input_ = &world_->AddSystem<InputSystem>();
-    render_ = std::make_unique<RenderSystem>(&presenter_);
-    render_->AddLayer(&ui::UISystem::Install(*world_));
-    world_->AddSystem<ShotSystem>().render = render_.get();
+    MakeWorld({.label = "caterpillar-game", .shotPrefix = "caterpillar_", .seed = 1, .frameSeconds = kFrame});
     RegisterCaterpillarScene(*world_);
-    world_->RegisterScene(scene_names::kMeta, [](World&) {});
-    connections_.push_back(QVR_FXActions::onFXPackRequested.Subscribe([this](const FXRequest& r) {
-      if (r.pack) ++fx_[r.pack->name];
-    }));
   }
   void TearDown() override {
-    connections_.clear();
-    world_.reset();
-    render_.reset();
+    GameSceneTest::TearDown();
     ResetStatics();
-    WorkoutDatabase::Reset();
-    fs::remove_all(folder_);
   }
   /// Loads the game and closes its instruction pages ("Let's go!").
   void LoadGame() {
     world_->LoadSceneNow(Scene());
     if (auto* pages = world_->FindAnyObject<common::InstructionScreen>()) pages->Start();
-  }
-  void Shot(const char* name) {
-    presenter_.Prepare(world_->screen());
-    world_->GetSystem<ShotSystem>()->armed = true;
-    world_->Frame(kFrame);
-    const char* dir = std::getenv("PP_BINARY_DIR");
-    const fs::path out = (dir ? fs::path(dir) : fs::temp_directory_path()) / (std::string("caterpillar_") + name + ".png");
-    EXPECT_TRUE(SaveFramePng(render_->frame(), out)) << out;
-  }
-  std::vector<E_Workout> Saved() {
-    WorkoutDatabase::Reset();
-    WorkoutDataProcessor p(clock_);
-    p.LoadAllWorkoutsFromDB();
-    return p.Workouts;
   }
   template <class T>
   T* Find() {
@@ -282,16 +233,6 @@ class CaterpillarGame : public ::testing::Test {
     Object* o = world_->FindIncludingInactive("Caterpillar");
     return o ? o->GetComponent<TToucan_CaterpillarBodyColorManager>() : nullptr;
   }
-  Preferences& prefs() { return world_->preferences(); }
-
-  fs::path folder_;
-  ManualWallClock clock_{std::chrono::system_clock::now()};
-  InputSystem* input_ = nullptr;
-  HeadlessPresenter presenter_{HeadlessPresenter::Options{}};
-  std::unique_ptr<RenderSystem> render_;
-  std::unique_ptr<World> world_;
-  std::vector<Connection> connections_;
-  std::map<std::string, int> fx_;
 };
 
 TEST_F(CaterpillarGame, ExtensionsFeedTheCaterpillarTheButterflyFliesForAPointAndTheCycleStartsAgain) {
@@ -304,16 +245,12 @@ TEST_F(CaterpillarGame, ExtensionsFeedTheCaterpillarTheButterflyFliesForAPointAn
   movement::Append(rec, synth::Synthesize(again));
   prefs().SetInt(HighScoreKey(), 0);
 
-  world_->AddSystem<movement::Replay>(rec, false);
-  LoadGame();
-  const auto* replay = world_->GetSystem<movement::Replay>();
   double filledAt = -1, scoredAt = -1;
   float scaleMidFlight = 0;
-  int frames = 0;
   std::vector<Connection> c;
   c.push_back(GameFlowActions::OnScoreUpdated.Subscribe([&] { scoredAt = world_->time().unscaledTime(); }));
   bool shotCalibration = false, shotFruits = false, shotShapes = false, shotFlight = false;
-  while (!replay->finished() && frames < 150 * 30) {
+  testsupport::ReplayRecording(*world_, rec, [this] { LoadGame(); }, kFrame, 150 * 30, [&](int) {
     const auto* colors = CaterpillarColors();
     const auto* spots = Find<TToucan_ButterflyShapeManager>();
     const auto* manager = Find<TToucan_GameManager>();
@@ -340,8 +277,7 @@ TEST_F(CaterpillarGame, ExtensionsFeedTheCaterpillarTheButterflyFliesForAPointAn
     } else {
       world_->Frame(kFrame);
     }
-    ++frames;
-  }
+  });
   world_->Run(60, kFrame);
 
   // Both knees calibrated near the recording's 70 degrees.

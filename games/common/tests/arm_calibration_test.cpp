@@ -15,12 +15,10 @@
 #include "pp/image/image.h"
 #include "pp/l10n/localization.h"
 #include "pp/render/camera.h"
-#include "pp/render/frame.h"
-#include "pp/render/render_system.h"
+#include "pp/testsupport/game_scene.h"
 #include "pp/tracking/qvr_stickman_region_bound_checker.h"
 #include "pp/tracking/qvr_tech_ui.h"
 #include "pp/tracking/qvr_tracking_helper.h"
-#include "pp/ui/ui_system.h"
 #include "pp/vision/blazepose/blazepose_sample.h"
 #include "pp/vision/movement/replay.h"
 #include "pp/vision/synth/synth.h"
@@ -29,16 +27,6 @@ namespace pp::games::common {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct ShotSystem final : System {
-  RenderSystem* render = nullptr;
-  bool armed = false;
-  void OnRender(World& world) override {
-    if (!armed) return;
-    armed = false;
-    render->Render(world);
-  }
-};
 
 TEST(ArmTryout, ASyntheticArmRaiseCalibratesThenFillsBothProgressCells) {
   vision::synth::Options o;
@@ -52,11 +40,7 @@ TEST(ArmTryout, ASyntheticArmRaiseCalibratesThenFillsBothProgressCells) {
   World world;
   if (const char* src = std::getenv("PP_SOURCE_DIR"))
     world.AddSystem<l10n::Localization>(fs::path(src) / "assets" / "l10n");
-  HeadlessPresenter presenter{HeadlessPresenter::Options{}};
-  RenderSystem render(&presenter);
-  render.AddLayer(&ui::UISystem::Install(world));
-  auto& shots = world.AddSystem<ShotSystem>();
-  shots.render = &render;
+  testsupport::Screenshots shots(world);
   auto& replay = world.AddSystem<vision::movement::Replay>(vision::synth::Synthesize(o), false);
   RegisterArmTryoutScene(world);
   world.LoadSceneNow(catalog::Get(catalog::WorkoutType::ShoulderFlexion).sceneName);
@@ -68,14 +52,7 @@ TEST(ArmTryout, ASyntheticArmRaiseCalibratesThenFillsBothProgressCells) {
   int finished = 0;
   Connection c = screen->onFinished.Subscribe([&] { ++finished; });
 
-  auto shot = [&](const char* name) {
-    presenter.Prepare(world.screen());
-    shots.armed = true;
-    world.Frame(1.0 / 30);
-    const char* dir = std::getenv("PP_BINARY_DIR");
-    const fs::path out = (dir ? fs::path(dir) : fs::temp_directory_path()) / (std::string("arm_calibration_") + name + ".png");
-    EXPECT_TRUE(SaveFramePng(render.frame(), out));
-  };
+  auto shot = [&](const char* name) { shots.Take(std::string("arm_calibration_") + name + ".png", 1.0 / 30); };
   auto until = [&](double t) {
     while (world.time().unscaledTime() < t && !replay.finished()) world.Frame(1.0 / 30);
   };
@@ -148,10 +125,7 @@ TEST(ArmCalibrationHints, TheHintsFollowTheFrameTheAngleAndTheArms) {
   World world;
   if (const char* src = std::getenv("PP_SOURCE_DIR"))
     world.AddSystem<l10n::Localization>(fs::path(src) / "assets" / "l10n");
-  HeadlessPresenter presenter{HeadlessPresenter::Options{}};
-  RenderSystem render(&presenter);
-  render.AddLayer(&ui::UISystem::Install(world));
-  world.AddSystem<ShotSystem>().render = &render;
+  testsupport::Screenshots shots(world);
   vision::blazepose::BlazePoseSample::ResetPublished();
   vision::blazepose::BlazePoseSample::score = 0.9f;
   world.RegisterScene("arms", [](World& w) {
@@ -190,13 +164,7 @@ TEST(ArmCalibrationHints, TheHintsFollowTheFrameTheAngleAndTheArms) {
     EXPECT_EQ(screen->instructionTerm(), s.term);
     EXPECT_FLOAT_EQ(m->phoneMovePanel->position(), L) << "nothing measures a moving computer";
     if (s.pose == P::Low || s.pose == P::OneUp) {
-      presenter.Prepare(world.screen());
-      world.GetSystem<ShotSystem>()->armed = true;
-      world.Frame(1.0 / 30);
-      const char* dir = std::getenv("PP_BINARY_DIR");
-      const fs::path out = (dir ? fs::path(dir) : fs::temp_directory_path()) /
-                           (std::string("arm_hint_") + (s.pose == P::Low ? "fix_angle" : "other_arm") + ".png");
-      EXPECT_TRUE(SaveFramePng(render.frame(), out));
+      shots.Take(std::string("arm_hint_") + (s.pose == P::Low ? "fix_angle" : "other_arm") + ".png", 1.0 / 30);
     }
     run(s.at + 2.0, s.pose);
   }

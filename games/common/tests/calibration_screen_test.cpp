@@ -17,10 +17,8 @@
 #include "pp/l10n/localization.h"
 #include "pp/navigation/mini_game_ui.h"
 #include "pp/render/camera.h"
-#include "pp/render/frame.h"
-#include "pp/render/render_system.h"
+#include "pp/testsupport/game_scene.h"
 #include "pp/tracking/qvr_stickman_region_bound_checker_movenet.h"
-#include "pp/ui/ui_system.h"
 #include "pp/vision/movenet_output.h"
 #include "pp/vision/movenet_single_pose_sample.h"
 
@@ -58,18 +56,6 @@ Keypoints Child(float liftLeft = 0.0f, float liftRight = 0.0f, float shiftUp = 0
   return k;
 }
 
-/// Renders only the frames a test asks for (inside that frame, so the skeleton drawn during
-/// its update shows): rendering all of them would make the test slow.
-struct ShotSystem final : System {
-  RenderSystem* render = nullptr;
-  bool armed = false;
-  void OnRender(World& world) override {
-    if (!armed) return;
-    armed = false;
-    render->Render(world);
-  }
-};
-
 class CalibrationScreen : public ::testing::Test {
  protected:
   void SetUp() override { Build(); }
@@ -78,9 +64,7 @@ class CalibrationScreen : public ::testing::Test {
       l10n_ = &world_.AddSystem<l10n::Localization>(fs::path(src) / "assets" / "l10n");
     }
     world_.AddSystem<InputSystem>();
-    render_ = std::make_unique<RenderSystem>(&presenter_);
-    render_->AddLayer(&ui::UISystem::Install(world_));
-    world_.AddSystem<ShotSystem>().render = render_.get();
+    shots_ = std::make_unique<testsupport::Screenshots>(world_);
     world_.RegisterScene("leg", [this](World& w) {
       auto& cam = w.CreateObject("Main Camera");
       cam.SetTag("MainCamera");
@@ -127,14 +111,11 @@ class CalibrationScreen : public ::testing::Test {
       world_.Frame(1.0 / 60);
     }
   }
-  /// Renders the current frame into the build folder and returns it.
+  /// Renders the next frame (inside it, so the skeleton drawn during its update shows) into
+  /// the build folder and returns it.
   Image Shot(const char* name) {
-    presenter_.Prepare(world_.screen());
-    world_.GetSystem<ShotSystem>()->armed = true;
-    Hold(last_, 1.0 / 60);
-    const char* dir = std::getenv("PP_BINARY_DIR");
-    const fs::path out = (dir ? fs::path(dir) : fs::temp_directory_path()) / (std::string("leg_calibration_") + name + ".png");
-    EXPECT_TRUE(SaveFramePng(render_->frame(), out));
+    const fs::path out =
+        shots_->Take(std::string("leg_calibration_") + name + ".png", [this] { Hold(last_, 1.0 / 60); });
     auto image = LoadImageFile(out);
     EXPECT_TRUE(image.has_value());
     return image ? std::move(*image) : Image();
@@ -154,8 +135,7 @@ class CalibrationScreen : public ::testing::Test {
   float Edge() const { return LegCalibrationLayout::kViewSize * 0.5f - LegCalibrationLayout::kBarInset; }
 
   World world_;
-  HeadlessPresenter presenter_{HeadlessPresenter::Options{}};
-  std::unique_ptr<RenderSystem> render_;
+  std::unique_ptr<testsupport::Screenshots> shots_;
   Keypoints last_{};
   l10n::Localization* l10n_ = nullptr;
   LegCalibrationParts parts_;

@@ -28,6 +28,7 @@
 #include "pp/render/camera.h"
 #include "pp/render/frame.h"
 #include "pp/render/render_system.h"
+#include "pp/testsupport/game_scene.h"
 #include "pp/ui/ui_system.h"
 #include "pp/ui/widgets.h"
 #include "pp/vision/movenet_single_pose_sample.h"
@@ -159,8 +160,7 @@ TEST_F(GameCommon, GameOverPanelDropsTheRewardThePetCelebratesAndTheConfettiFall
       RenderSystem render(&presenter);
       render.AddLayer(world_.GetSystem<ui::UISystem>() ? world_.GetSystem<ui::UISystem>() : &ui::UISystem::Install(world_));
       render.Render(world_);
-      const char* dir = std::getenv("PP_BINARY_DIR");
-      EXPECT_TRUE(SaveFramePng(render.frame(), (dir ? fs::path(dir) : fs::temp_directory_path()) / "game_over_panel.png"));
+      EXPECT_TRUE(SaveFramePng(render.frame(), testsupport::ScreenshotPath("game_over_panel.png")));
     }
   }
 }

@@ -13,10 +13,9 @@
 #include "pp/input/input.h"
 #include "pp/l10n/localization.h"
 #include "pp/render/camera.h"
-#include "pp/render/frame.h"
-#include "pp/render/render_system.h"
 #include "pp/render/sprite.h"
 #include "pp/shell/onboarding/navigation_actions.h"
+#include "pp/testsupport/game_scene.h"
 #include "pp/ui/ui_system.h"
 #include "pp/video/video_decoder.h"
 #include "pp/video/video_player.h"
@@ -66,21 +65,9 @@ TEST(InstructionPages, EveryCameraGameHasEachPageKindWithFilesThatLoadAndCaption
   EXPECT_TRUE(InstructionPages(WorkoutType::NONE).empty());
 }
 
-/// Renders only the frames a test asks for.
-struct ShotSystem final : System {
-  RenderSystem* render = nullptr;
-  bool armed = false;
-  void OnRender(World& world) override {
-    if (!armed) return;
-    armed = false;
-    render->Render(world);
-  }
-};
-
 struct PagesScene {
   World world;
-  HeadlessPresenter presenter{HeadlessPresenter::Options{{}, 1, 540, 960}};
-  std::unique_ptr<RenderSystem> render;
+  std::unique_ptr<testsupport::Screenshots> shots;
   InstructionScreen* screen = nullptr;
   Object* calibration = nullptr;
 
@@ -89,9 +76,7 @@ struct PagesScene {
     l10n.SetLanguage(language);
     world.screen().orientation = ScreenOrientation::Portrait;  // like the games
     world.AddSystem<InputSystem>();
-    render = std::make_unique<RenderSystem>(&presenter);
-    render->AddLayer(&ui::UISystem::Install(world));
-    world.AddSystem<ShotSystem>().render = render.get();
+    shots = std::make_unique<testsupport::Screenshots>(world, HeadlessPresenter::Options{{}, 1, 540, 960});
     world.RegisterScene("pages", [this, game](World& w) {
       auto& cam = w.CreateObject("Main Camera");
       cam.SetTag("MainCamera");
@@ -105,14 +90,7 @@ struct PagesScene {
     world.Run(3, 1.0 / 30);
   }
   Object* Start() const { return screen->startButton.get(); }
-  void Shot(const std::string& name) {
-    presenter.Prepare(world.screen());
-    world.GetSystem<ShotSystem>()->armed = true;
-    world.Frame(1.0 / 30);
-    const char* dir = std::getenv("PP_BINARY_DIR");
-    const fs::path out = (dir ? fs::path(dir) : fs::temp_directory_path()) / ("instructions_" + name + ".png");
-    EXPECT_TRUE(SaveFramePng(render->frame(), out)) << out;
-  }
+  void Shot(const std::string& name) { shots->Take("instructions_" + name + ".png", 1.0 / 30); }
 };
 
 TEST(InstructionScreen, ThePagesHoldTheCalibrationBackUntilLetsGoAndARepeatPlayCanStartAtOnce) {

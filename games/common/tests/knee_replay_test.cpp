@@ -13,7 +13,7 @@
 #include "pp/render/camera.h"
 #include "pp/tracking/body_positions.h"
 #include "pp/tracking/qvr_stickman_region_bound_checker_movenet.h"
-#include "pp/vision/movement/replay.h"
+#include "pp/testsupport/game_scene.h"
 #include "pp/vision/movenet_single_pose_sample.h"
 #include "pp/vision/synth/synth.h"
 
@@ -54,18 +54,15 @@ TEST(KneeReplay, SyntheticExtensionsReadAsTheScriptedAnglesOnAlternatingKnees) {
       w.CreateObject("KneeAngles").AddComponent<Angles>();
       w.CreateObject("Posture").AddComponent<Posture>();
     });
-    world.AddSystem<vision::movement::Replay>(synth::Synthesize(o), false);
-    world.LoadSceneNow("knee");
-    const auto* replay = world.GetSystem<vision::movement::Replay>();
     double start = -1;
-    for (int frames = 0; !replay->finished() && frames < 60 * 60; ++frames) {
+    testsupport::ReplayRecording(world, synth::Synthesize(o), [&] { world.LoadSceneNow("knee"); }, kFrame, 60 * 60, [&](int) {
       world.Frame(kFrame);
-      if (!tracking::BodyPositions::Exist()) continue;
+      if (!tracking::BodyPositions::Exist()) return;
       if (start < 0) start = world.time().time();
       const auto* posture = world.FindAnyObject<Posture>();
       samples.push_back({world.time().time() - start, Angles::currentLeftKneeAngle, Angles::currentRightKneeAngle,
                          posture && posture->bodyAngle != Posture::BodyAngle::STRAIGHT});
-    }
+    });
   }
   vision::MoveNetSinglePoseSample::bodyJoints.reset();
   tracking::QVRStickmanRegionBoundCheckerMovenet::areAllRegionsGreen = false;

@@ -13,9 +13,9 @@
 #include "pp/games/common/leg_calibration_screen.h"
 #include "pp/games/common/leg_tryout_scene.h"
 #include "pp/games/common/user_actions.h"
+#include "pp/testsupport/game_scene.h"
 #include "pp/testsupport/shared_data.h"
 #include "pp/tracking/qvr_stickman_region_bound_checker_movenet.h"
-#include "pp/vision/movement/replay.h"
 #include "pp/vision/movenet_single_pose_sample.h"
 #include "pp/vision/synth/synth.h"
 #include "pp/workouts/save_load_manager.h"
@@ -82,14 +82,9 @@ class LegReplay : public ::testing::Test {
   }
   /// Replays `rec` into the bunny scene to its end (and one more second), then leaves it.
   void Replay(const movement::Recording& rec) {
-    world_->AddSystem<movement::Replay>(rec, false);
-    world_->LoadSceneNow(catalog::Get(catalog::WorkoutType::HipFlexion).sceneName);
-    const auto* replay = world_->GetSystem<movement::Replay>();
-    int frames = 0;
-    while (!replay->finished() && frames < 200 * 60) {
-      world_->Frame(kFrame);
-      ++frames;
-    }
+    testsupport::ReplayRecording(
+        *world_, rec, [this] { world_->LoadSceneNow(catalog::Get(catalog::WorkoutType::HipFlexion).sceneName); }, kFrame,
+        200 * 60);
     world_->Run(60, kFrame);
     world_->LoadSceneNow("after");  // tears the scene down: the recorder saves
   }

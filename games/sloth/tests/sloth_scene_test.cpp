@@ -6,9 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -17,24 +15,18 @@
 #include "pp/core/preferences.h"
 #include "pp/core/time.h"
 #include "pp/core/world.h"
-#include "pp/fx/fx.h"
 #include "pp/games/common/instruction_screen.h"
 #include "pp/games/common/game_over_panel.h"
 #include "pp/games/sloth/physics_props.h"
 #include "pp/games/sloth/sloth_game.h"
 #include "pp/games/sloth/sloth_scene.h"
-#include "pp/input/input.h"
 #include "pp/navigation/scene_names.h"
 #include "pp/pet/reward_save_manager.h"
 #include "pp/physics3d/rigidbody3d.h"
-#include "pp/render/frame.h"
-#include "pp/render/render_system.h"
-#include "pp/testsupport/shared_data.h"
-#include "pp/ui/ui_system.h"
+#include "pp/testsupport/game_scene.h"
+#include "pp/ui/widgets.h"
 #include "pp/vision/movement/replay.h"
 #include "pp/vision/synth/synth.h"
-#include "pp/workouts/save_load_manager.h"
-#include "pp/workouts/workout_data_processor.h"
 
 namespace pp::games::sloth {
 namespace {
@@ -42,45 +34,17 @@ namespace {
 namespace fs = std::filesystem;
 constexpr double kFrame = 1.0 / 30.0;
 
-struct ShotSystem final : System {
-  RenderSystem* render = nullptr;
-  bool armed = false;
-  void OnRender(World& world) override {
-    if (!armed) return;
-    armed = false;
-    render->Render(world);
-  }
-};
-
-class SlothScene : public ::testing::Test {
+class SlothScene : public testsupport::GameSceneTest {
  protected:
   void SetUp() override {
-    folder_ = testsupport::MakeTempFolder("sloth-game");
-    WorkoutDatabase::Reset();
-    QVRWorkoutSaveLoadManager::SetDataFolder(folder_);
-    world_ = std::make_unique<World>(WorldOptions{1, nullptr, &clock_});
-    world_->AddSystem<InputSystem>();
-    render_ = std::make_unique<RenderSystem>(&presenter_);
-    render_->AddLayer(&ui::UISystem::Install(*world_));
-    world_->AddSystem<ShotSystem>().render = render_.get();
+    MakeWorld({.label = "sloth-game", .shotPrefix = "sloth_", .seed = 1, .frameSeconds = kFrame});
     RegisterSlothScene(*world_);
-    world_->RegisterScene(scene_names::kMeta, [](World&) {});
-    connections_.push_back(QVR_FXActions::onFXPackRequested.Subscribe([this](const FXRequest& r) {
-      if (r.pack) ++fx_[r.pack->name];
-    }));
     BeforeLoad();
     world_->LoadSceneNow(catalog::Get(catalog::WorkoutType::SpineExtension).sceneName);
     if (auto* pages = world_->FindAnyObject<common::InstructionScreen>()) pages->Start();  // "Let's go!"
     world_->Run(2, kFrame);
   }
   virtual void BeforeLoad() {}
-  void TearDown() override {
-    connections_.clear();
-    world_.reset();
-    render_.reset();
-    WorkoutDatabase::Reset();
-    fs::remove_all(folder_);
-  }
   GrapesGameManager& Game() { return *world_->FindAnyObject<GrapesGameManager>(); }
   SlothMouthBallSpawner& Spawner() { return *world_->FindAnyObject<SlothMouthBallSpawner>(); }
   void FaceAt(float y) { world_->Find("customFaceMesh")->transform().SetPosition({0, y, 0}); }
@@ -92,14 +56,6 @@ class SlothScene : public ::testing::Test {
       if (i % 30 == 0) clock_.Advance(std::chrono::seconds(1));
     }
   }
-  void Shot(const std::string& name) {
-    presenter_.Prepare(world_->screen());
-    world_->GetSystem<ShotSystem>()->armed = true;
-    world_->Frame(kFrame);
-    const char* dir = std::getenv("PP_BINARY_DIR");
-    const fs::path out = (dir ? fs::path(dir) : fs::temp_directory_path()) / ("sloth_" + name + ".png");
-    EXPECT_TRUE(SaveFramePng(render_->frame(), out)) << out;
-  }
   /// Drops a nut straight onto the first object named `name` in the level.
   void DropNutOn(const char* name) {
     Object* target = world_->Find(name);
@@ -107,20 +63,6 @@ class SlothScene : public ::testing::Test {
     const Vec3 p = target->transform().position();
     world_->Instantiate(NutTemplate(), Vec3{p.x, p.y + 1.2f, 0}).SetActive(true);
   }
-  std::vector<E_Workout> Saved() {
-    WorkoutDatabase::Reset();
-    WorkoutDataProcessor p(clock_);
-    p.LoadAllWorkoutsFromDB();
-    return p.Workouts;
-  }
-
-  fs::path folder_;
-  ManualWallClock clock_{std::chrono::system_clock::now()};
-  HeadlessPresenter presenter_{HeadlessPresenter::Options{}};
-  std::unique_ptr<RenderSystem> render_;
-  std::unique_ptr<World> world_;
-  std::vector<Connection> connections_;
-  std::map<std::string, int> fx_;
 };
 
 TEST_F(SlothScene, ClearsTheFirstLevelThenTheCountdownEndsTheGameWithItsWorkoutAndReward) {
