@@ -166,7 +166,8 @@ class FacePrinter : public Behaviour {
     const FaceResult& r = driver->frame->face;
     const double t = world().time().unscaledTime();
     const bool meshed = !r.landmarks.empty();
-    const auto pose = meshed ? face::EstimateHeadPose(r.landmarks) : std::nullopt;
+    std::optional<face::HeadPose> pose;
+    if (meshed) pose = face::EstimateHeadPose(r.landmarks);
     if (json) {
       nlohmann::json j;
       j["frame"] = printed;

@@ -75,9 +75,15 @@ std::vector<ReactionStep> TasteReaction(const TasteCounts& c) {
 namespace {
 /// Whole number with thousands separators ("12,345").
 std::string WithSeparators(int v) {
-  std::string digits = std::to_string(v < 0 ? -static_cast<long long>(v) : static_cast<long long>(v));
-  for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3) digits.insert(static_cast<size_t>(i), ",");
-  return v < 0 ? "-" + digits : digits;
+  const std::string digits = std::to_string(v < 0 ? -static_cast<long long>(v) : static_cast<long long>(v));
+  std::string out;
+  out.reserve(digits.size() + digits.size() / 3 + 1);
+  if (v < 0) out.push_back('-');
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out.push_back(',');
+    out.push_back(digits[i]);
+  }
+  return out;
 }
 }  // namespace
 
