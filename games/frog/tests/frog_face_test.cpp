@@ -21,6 +21,7 @@
 #include "pp/games/common/instruction_screen.h"
 #include "pp/games/common/face_calibration_screen.h"
 #include "pp/games/common/face_source.h"
+#include "pp/games/common/game_pause.h"
 #include "pp/games/frog/frog_game.h"
 #include "pp/input/input.h"
 #include "pp/navigation/scene_names.h"
@@ -226,6 +227,40 @@ TEST_F(FrogFace, AHeadTiltRecordingCalibratesScoresRecordsItsHoldsAndEndsByTheCo
     EXPECT_NEAR((*holds)[k].duration(), expected[k], 0.3) << "hold " << k;
     EXPECT_GT((*holds)[k].heightAvgPercent(), 60.0f) << "hold " << k;
   }
+}
+
+// The face goes out of view (the mesh scores no face) for 3.5 s while the frog is up: the frog
+// sinks, the game freezes 1 s later, the lost-tracking panel shows after 2 s; the face back,
+// the play runs on.
+TEST_F(FrogFace, LosingTheFaceWhileUpFreezesThePlayUntilItIsBack) {
+  const synth::Options o = Neck(1, 6.0, 9);
+  vision::movement::Recording rec = synth::Synthesize(o);
+  const synth::Rep rep = synth::PlanReps(o).front();
+  const double gone = rep.holdStart + 1.0, back = rep.holdStart + 4.5;
+  for (auto& f : rec.frames)
+    if (f.face && f.camera.time >= gone && f.camera.time < back) f.face->meshScore = 0.0f;
+  const auto& replay = world_->AddSystem<vision::movement::Replay>(rec, false);
+  ASSERT_NO_FATAL_FAILURE(Load());
+  const auto now = [&] { return replay.framesPlayed() ? rec.frames[replay.framesPlayed() - 1].camera.time : 0.0; };
+  while (!frog_->canShoot && frames_ < 8 * 30) Step();
+  ASSERT_TRUE(frog_->canShoot);
+  game_->StartGameUsingPlayButtonIcon();
+  while (now() < gone + 0.1 && frames_ < 12 * 30) Step();
+  EXPECT_FALSE(frog_->isFaceVisible());
+  Run(1.2);
+  auto* pause = common::GamePause::instance();
+  ASSERT_NE(pause, nullptr);
+  EXPECT_TRUE(pause->holds(common::GamePause::kTrackingLost));
+  EXPECT_EQ(world_->time().timeScale(), 0.0f);
+  Run(1.0);
+  EXPECT_TRUE(world_->FindIncludingInactive("LostTrackingPanel")->activeSelf());
+  EXPECT_TRUE(pause->paused()) << "still frozen while the face is away";
+  while (now() < back + 0.2 && frames_ < 16 * 30) Step();
+  EXPECT_TRUE(frog_->isFaceVisible());
+  EXPECT_FALSE(pause->paused());
+  EXPECT_FALSE(game_->isGameFinished);
+  Run(0.5);
+  EXPECT_TRUE(frog_->canShoot) << "the frog is up again with the head";
 }
 
 // Voice input on: the microphone's level shoots the tongue, the open mouth does not.
