@@ -4,6 +4,7 @@
 #include "pp/core/object.h"
 #include "pp/core/world.h"
 #include "pp/games/common/calibration_hints.h"
+#include "pp/games/common/camera_movement.h"
 #include "pp/games/common/leg_calibration_screen.h"
 #include "pp/l10n/localization.h"
 #include "pp/navigation/mini_game_ui.h"
@@ -209,9 +210,11 @@ ArmCalibrationParts BuildArmCalibrationScreen(World& w, const ArmCalibrationOpti
     r.sortingOrder = 21;
   }
 
+  vision::WebCamInput* webcam = nullptr;
   if (o.withPoseDriver) {
     Object& pose = w.CreateObject("BlazePose");
-    pose.AddComponent<vision::WebCamInput>().isFrontFacing = true;
+    webcam = &pose.AddComponent<vision::WebCamInput>();
+    webcam->isFrontFacing = true;
     auto& driver = pose.AddComponent<vision::blazepose::BlazePoseSample>();
     driver.landmarkFile = o.landmarkFile;
     driver.cameraView.Reset(parts.view);
@@ -276,6 +279,12 @@ ArmCalibrationParts BuildArmCalibrationScreen(World& w, const ArmCalibrationOpti
   hints.angleMarker.Reset(&angleMarker);
   hints.manager.Reset(&manager);
   parts.hints = &hints;
+  // "Keep the computer still" while the camera picture shifts as a whole.
+  if (webcam) {
+    auto& movement = webcam->object().AddComponent<CameraMovementWatch>();
+    movement.input.Reset(webcam);
+    movement.manager.Reset(&manager);
+  }
   return parts;
 }
 

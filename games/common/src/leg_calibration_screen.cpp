@@ -6,6 +6,7 @@
 #include "pp/core/world.h"
 #include "pp/games/common/bbunny_auto_calibration_checker.h"
 #include "pp/games/common/calibration_hints.h"
+#include "pp/games/common/camera_movement.h"
 #include "pp/games/common/knee_extension_input.h"
 #include "pp/shell/onboarding/navigation_actions.h"
 #include "pp/games/common/bbunny_hip_flexion_calibration_calls.h"
@@ -272,8 +273,15 @@ Ref<SpriteRenderer> Bar(World& w, Object& parent, const char* name, Vec2 pos, Ve
   return Ref<SpriteRenderer>(&r);
 }
 
-void BuildHints(World& w, Object& root, LegCalibrationScreen& screen, BBunnyAutoCalibrationChecker& checker) {
+void BuildHints(World& w, Object& root, LegCalibrationScreen& screen, BBunnyAutoCalibrationChecker& checker,
+                vision::WebCamInput* webcam) {
   auto& manager = BuildCalibrationHintPanels(w, root, HintTerms{});
+  // "Keep the computer still" while the camera picture shifts as a whole.
+  if (webcam) {
+    auto& movement = webcam->object().AddComponent<CameraMovementWatch>();
+    movement.input.Reset(webcam);
+    movement.manager.Reset(&manager);
+  }
   auto& driver = manager.object().AddComponent<LegCalibrationHints>();
   driver.screen.Reset(&screen);
   driver.checker.Reset(&checker);
@@ -366,9 +374,11 @@ LegCalibrationParts BuildLegCalibrationScreen(World& w, const LegCalibrationOpti
   checker.circleFillerTurningOffColor = kCloud;
   parts.checker = &checker;
 
+  vision::WebCamInput* webcam = nullptr;
   if (o.withPoseDriver) {
     Object& pose = w.CreateObject("MoveNet");
-    pose.AddComponent<vision::WebCamInput>().isFrontFacing = true;
+    webcam = &pose.AddComponent<vision::WebCamInput>();
+    webcam->isFrontFacing = true;
     auto& driver = pose.AddComponent<vision::MoveNetSinglePoseSample>();
     driver.fileName = o.modelFile;
     driver.cameraView.Reset(parts.view);
@@ -432,7 +442,7 @@ LegCalibrationParts BuildLegCalibrationScreen(World& w, const LegCalibrationOpti
   screen.countdownButton.Reset(&button.object());
   // The countdown measures standing knee heights: the knee game has its own timed calibration.
   if (o.angleMode) button.object().SetActive(false);
-  BuildHints(w, root, screen, checker);
+  BuildHints(w, root, screen, checker, webcam);
   return parts;
 }
 

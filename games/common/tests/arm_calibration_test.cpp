@@ -162,7 +162,7 @@ TEST(ArmCalibrationHints, TheHintsFollowTheFrameTheAngleAndTheArms) {
     EXPECT_FLOAT_EQ(m->liftOneLegTween->position(), s.one);
     EXPECT_FLOAT_EQ(m->liftOtherLegTween->position(), s.other);
     EXPECT_EQ(screen->instructionTerm(), s.term);
-    EXPECT_FLOAT_EQ(m->phoneMovePanel->position(), L) << "nothing measures a moving computer";
+    EXPECT_FLOAT_EQ(m->phoneMovePanel->position(), L) << "no camera pictures: nothing moved";
     if (s.pose == P::Low || s.pose == P::OneUp) {
       shots.Take(std::string("arm_hint_") + (s.pose == P::Low ? "fix_angle" : "other_arm") + ".png", 1.0 / 30);
     }
