@@ -236,19 +236,20 @@ CameraAccessWatch& MakeCameraAccessWatch(World& w) {
   canvas.sortingOrder = 50;
   auto& watch = canvas.object().AddComponent<CameraAccessWatch>();
   watch.processor = &canvas.object().AddComponent<QVR_AndroidPermissionProcessor>();
-  // Low on the screen, clear of the top corners' home, pause and finish buttons.
-  auto& card = ui::CreateRect(canvas.object(), "CameraNotice", {0.5f, 0.0f}, {0, 250}, {980, 340});
+  // Over the middle of the screen, where the camera picture would be (the calibrations' view
+  // is centred 163 canvas units above the middle), clear of the corners' buttons.
+  auto& card = ui::CreateRect(canvas.object(), "CameraNotice", {0.5f, 0.5f}, {0, 163}, {900, 420});
   auto& back = card.object().AddComponent<ui::Image>(Assets::GetSprite("ui/panel.svg"));
   back.type = ui::ImageType::Sliced;
   back.raycastTarget = false;
-  auto& iconRect = ui::CreateRect(card.object(), "CameraNoticeIcon", {0.0f, 0.5f}, {105, 0}, {120, 120});
+  auto& iconRect = ui::CreateRect(card.object(), "CameraNoticeIcon", {0.0f, 0.5f}, {95, 0}, {110, 110});
   auto& icon = iconRect.object().AddComponent<ui::Image>(Assets::GetSprite("shell/icon_camera.svg"));
   icon.raycastTarget = false;
   icon.preserveAspect = true;
-  auto& titleRect = ui::CreateRect(card.object(), "CameraNoticeTitle", {0.5f, 1.0f}, {100, -62}, {720, 80});
+  auto& titleRect = ui::CreateRect(card.object(), "CameraNoticeTitle", {0.5f, 1.0f}, {125, -66}, {620, 80});
   auto& title = titleRect.object().AddComponent<ui::Text>("", 50.0f);
-  auto& textRect = ui::CreateRect(card.object(), "CameraNoticeText", {0.5f, 0.5f}, {100, -40}, {720, 200});
-  auto& text = textRect.object().AddComponent<ui::Text>("", 32.0f);
+  auto& textRect = ui::CreateRect(card.object(), "CameraNoticeText", {0.5f, 0.5f}, {125, -50}, {620, 260});
+  auto& text = textRect.object().AddComponent<ui::Text>("", 30.0f);
   text.bold = false;
   text.lineSpacing = 0.95f;
   watch.notice.Reset(&card.object());

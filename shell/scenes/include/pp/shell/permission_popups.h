@@ -10,8 +10,8 @@
 //   check; the card tells the outcome (always after the explanation, else only when the
 //   microphone cannot be used).
 //   Game scenes: CameraAccessWatch checks 1 s after the scene starts and every 3 s while the
-//   camera cannot be used, and shows the reason in a card at the bottom of the screen (no
-//   modal: the home and back buttons stay usable); it hides once a camera opens.
+//   camera cannot be used, and shows the reason in a card over the camera view (no modal:
+//   the home and back buttons stay usable); it hides once a camera opens.
 // Nothing is asked while a movement recording or a video file stands in for the camera
 // (`ShellSettings::cameraStandIn`, a camera system on a file or list).
 #pragma once
@@ -106,7 +106,7 @@ class CameraAccessWatch final : public Behaviour {
   std::optional<AccessResult> last_;
 };
 
-/// Builds the watch and its notice card (a canvas at the bottom of the screen).
+/// Builds the watch and its notice card (a canvas; the card over the middle of the screen).
 CameraAccessWatch& MakeCameraAccessWatch(World& w);
 
 /// Adds the camera watch to every game scene once the camera explanation was shown (the room's
