@@ -48,7 +48,10 @@ struct InstalledTree {
     else
       error = r.out;
   }
-  ~InstalledTree() { fs::remove_all(folder); }
+  ~InstalledTree() {
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+  }
   fs::path folder;
 };
 
@@ -87,9 +90,9 @@ TEST(Install, TheInstalledGameRunsFromAnotherFolderWithItsOwnAssetsAndModels) {
   for (const auto& e : fs::directory_iterator(data / "models")) models += e.path().extension() == ".tflite";
   EXPECT_EQ(models, 7);
 
-  const fs::path home = testsupport::MakeTempFolder("install-home");
+  const testsupport::ScopedTempFolder home("install-home");
   const auto run = RunInstalled(prefix, "--headless --frames 120 --screenshot-dir " + Quote(home / "shots") +
-                                            " --screenshot-every 119", home);
+                                            " --screenshot-every 119", home.path());
   ASSERT_EQ(run.exitCode, 0) << run.out;
   // Its own assets and models, not the source tree's or a cache's.
   EXPECT_NE(run.out.find("assets: " + (data / "assets").string()), std::string::npos) << run.out;
@@ -102,7 +105,6 @@ TEST(Install, TheInstalledGameRunsFromAnotherFolderWithItsOwnAssetsAndModels) {
   const Rgba8 sky = shot->at(40, 40);
   EXPECT_GT(sky.b, 200) << "sky colour " << int(sky.r) << "," << int(sky.g) << "," << int(sky.b);
   EXPECT_TRUE(fs::is_regular_file(home / ".local/share/pebble-pals/preferences.json"));
-  fs::remove_all(home);
 }
 
 TEST(Install, LauncherIconsManPagesAndMetadataAreThereAndValid) {
@@ -141,15 +143,16 @@ TEST(Install, LauncherIconsManPagesAndMetadataAreThereAndValid) {
 TEST(Install, AMissingOrDamagedModelShowsWhichFileAndHowToRestoreIt) {
   REQUIRE_INSTALL(installed);
   // A copy of the installed tree, so that the other tests keep an intact one.
-  const fs::path prefix = testsupport::MakeTempFolder("install-damaged") / "prefix";
+  const testsupport::ScopedTempFolder copy("install-damaged");
+  const fs::path prefix = copy / "prefix";
   fs::copy(installed, prefix, fs::copy_options::recursive);
   const fs::path models = prefix / "share/pebble-pals/models";
   fs::remove(models / "pose_landmark_heavy.tflite");
   { std::ofstream(models / "face_landmark.tflite", std::ios::binary | std::ios::trunc) << "not a model"; }
 
-  const fs::path home = testsupport::MakeTempFolder("install-damaged-home");
+  const testsupport::ScopedTempFolder home("install-damaged-home");
   const auto run = RunInstalled(prefix, "--headless --frames 30 --screenshot-dir " + Quote(home / "shots") +
-                                            " --screenshot-every 29", home);
+                                            " --screenshot-every 29", home.path());
   ASSERT_EQ(run.exitCode, 0) << run.out;
   EXPECT_NE(run.out.find((models / "pose_landmark_heavy.tflite").string() + ": missing"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find((models / "face_landmark.tflite").string() + ": damaged"), std::string::npos) << run.out;
@@ -164,8 +167,6 @@ TEST(Install, AMissingOrDamagedModelShowsWhichFileAndHowToRestoreIt) {
   EXPECT_GT(card.g, 230);
   if (const char* keep = std::getenv("PP_KEEP_SCREENSHOTS"))
     fs::copy_file(home / "shots/frame_000029.png", fs::path(keep) / "model-problem.png", fs::copy_options::overwrite_existing);
-  fs::remove_all(home);
-  fs::remove_all(prefix.parent_path());
 }
 
 TEST(Package, TheDebHasItsFilesAndDependenciesAndLintianFindsNoError) {
@@ -173,13 +174,13 @@ TEST(Package, TheDebHasItsFilesAndDependenciesAndLintianFindsNoError) {
   REQUIRE_TOOL("cpack");
   REQUIRE_TOOL("dpkg-shlibdeps");
   REQUIRE_TOOL("lintian");
-  const fs::path out = testsupport::MakeTempFolder("deb");
+  const testsupport::ScopedTempFolder out("deb");
   // gzip instead of the release's xz: the same package, built in a fraction of the time.
-  const auto built = RunCommand("cd " + Quote(BinaryDir()) + " && cpack -G DEB -B " + Quote(out) +
+  const auto built = RunCommand("cd " + Quote(BinaryDir()) + " && cpack -G DEB -B " + Quote(out.path()) +
                                 " -D CPACK_DEBIAN_COMPRESSION_TYPE=gzip 2>&1");
   ASSERT_EQ(built.exitCode, 0) << built.out;
   fs::path deb;
-  for (const auto& e : fs::directory_iterator(out))
+  for (const auto& e : fs::directory_iterator(out.path()))
     if (e.path().extension() == ".deb") deb = e.path();
   ASSERT_FALSE(deb.empty()) << built.out;
   EXPECT_EQ(deb.filename().string().rfind("pebble-pals_", 0), 0u) << deb;
@@ -209,7 +210,6 @@ TEST(Package, TheDebHasItsFilesAndDependenciesAndLintianFindsNoError) {
   EXPECT_EQ(lint.exitCode, 0) << lint.out;
   EXPECT_EQ(lint.out.find("\nE: "), std::string::npos) << lint.out;
   EXPECT_NE(lint.out.rfind("E: ", 0), 0u) << lint.out;
-  fs::remove_all(out);
 }
 
 }  // namespace

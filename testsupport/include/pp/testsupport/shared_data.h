@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <system_error>
 
 namespace pp::testsupport {
 
@@ -16,8 +17,28 @@ std::filesystem::path SharedDataFolder();
 /// The file's path when it exists.
 std::optional<std::filesystem::path> FindSharedFile(const std::string& relative);
 bool RunningUnderCi();
-/// A fresh, empty temporary folder for one test, removed by the caller or at exit.
+/// A fresh, empty temporary folder for one test (pp-LABEL-PID-N in the temporary folder),
+/// removed by the caller. The first call for a label in a process also removes the label's
+/// folders left by processes that have ended (a killed test cannot clean up after itself).
 std::filesystem::path MakeTempFolder(const std::string& label);
+
+/// A MakeTempFolder that is removed when the guard goes out of scope, so a failing ASSERT's
+/// early return cleans up too.
+class ScopedTempFolder {
+ public:
+  explicit ScopedTempFolder(const std::string& label) : path_(MakeTempFolder(label)) {}
+  ~ScopedTempFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  ScopedTempFolder(const ScopedTempFolder&) = delete;
+  ScopedTempFolder& operator=(const ScopedTempFolder&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path operator/(const std::filesystem::path& p) const { return path_ / p; }
+
+ private:
+  std::filesystem::path path_;
+};
 
 struct CommandResult {
   int exitCode;  // -1 when the command did not exit normally
