@@ -11,6 +11,14 @@ function(pp_project_settings target)
   endif()
 endfunction()
 
+# What every test gets in its environment: the source tree (assets, shared data beside it)
+# and the build tree (screenshots). gtest_discover_tests flattens its PROPERTIES into one
+# list, so a two-entry ENVIRONMENT would be split at its ";" and lose the second entry: each
+# variable goes in a property of its own.
+set(PP_TEST_ENVIRONMENT
+    ENVIRONMENT "PP_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+    ENVIRONMENT_MODIFICATION "PP_BINARY_DIR=set:${PROJECT_BINARY_DIR}")
+
 # pp_add_test(NAME <name> SOURCES <files...> DEPS <targets...>)
 # One test executable per target; every GoogleTest case becomes a CTest test.
 function(pp_add_test)
@@ -27,8 +35,7 @@ function(pp_add_test)
   gtest_discover_tests(${ARG_NAME}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES TIMEOUT ${ARG_TIMEOUT}
-               ENVIRONMENT "PP_SOURCE_DIR=${PROJECT_SOURCE_DIR};PP_BINARY_DIR=${PROJECT_BINARY_DIR}")
+    PROPERTIES TIMEOUT ${ARG_TIMEOUT} ${PP_TEST_ENVIRONMENT})
 endfunction()
 
 # pp_add_bench(NAME <name> SOURCES <files...> DEPS <targets...>)

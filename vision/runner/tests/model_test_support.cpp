@@ -97,9 +97,10 @@ std::optional<std::vector<std::vector<uint8_t>>> ReferenceOutputs(const fs::path
     *why = "node is not installed";
     return std::nullopt;
   }
-  const char* bin = std::getenv("PP_BINARY_DIR");
-  const fs::path cacheRoot =
-      fs::path(bin && *bin ? bin : fs::temp_directory_path().string()) / "tflite-reference-cache";
+  // In the temporary folder, not the build tree: the runner takes seconds a model, its results
+  // depend only on the model and the input (the key), and every build tree and CI run on this
+  // machine reuses them.
+  const fs::path cacheRoot = fs::temp_directory_path() / "tflite-reference-cache";
   std::ostringstream key;
   key << model.stem().string() << "-" << std::hex << Fnv1a(input, Fnv1a(ReadBytes(model)));
   const fs::path dir = cacheRoot / key.str();
