@@ -128,6 +128,10 @@ struct Interpreter::Impl {
   std::vector<bool> folded;     // operator evaluated at load (constant expansion)
   std::vector<bool> useXnn;     // operator runs inside an XNNPACK subgraph
   std::vector<bool> useSparse;  // operator runs on the sparse 1x1 convolution
+  std::vector<bool> fusedAway;  // operator runs inside the fused chain of an earlier one
+  std::map<size_t, FusedChain> chains;  // by expansion operator
+  /// Not a step of its own: folded at load or part of a fused chain.
+  bool skipped(size_t op) const { return folded[op] || fusedAway[op]; }
   struct Step {
     bool xnn = false;
     size_t segment = 0;
@@ -139,7 +143,7 @@ struct Interpreter::Impl {
   pthreadpool_t pool = nullptr;  // own pool, or the shared one's
   bool ownPool = false;
   bool allocated = false;
-  int xnnOps = 0, refOps = 0, sparseOps = 0;
+  int xnnOps = 0, refOps = 0, sparseOps = 0, fusedChains = 0;
 
   ~Impl() {
     for (auto& s : segments)
@@ -167,6 +171,8 @@ struct Interpreter::Impl {
   /// Decides per operator whether XNNPACK accepts it alone (useXnn) or the sparse 1x1
   /// convolution takes it (useSparse).
   void ProbeOperators();
+  /// Finds the inverted-residual chains that run fused (see FindFusedChain).
+  void FindChains();
   SegmentContext MakeSegmentContext() const;
   void AddKernelStep(size_t op);
   /// Operators [firstOp, endOp) as one XNNPACK runtime.
@@ -269,11 +275,12 @@ void Interpreter::Impl::CheckDataFlow() {
 
 void Interpreter::Impl::Plan() {
   ProbeOperators();
+  FindChains();
   const SegmentContext context = MakeSegmentContext();
   const size_t count = graph.model.ops.size();
   size_t i = 0;
   while (i < count) {
-    if (folded[i]) {
+    if (skipped(i)) {
       ++i;
       continue;
     }
@@ -284,7 +291,7 @@ void Interpreter::Impl::Plan() {
     }
     // The longest run of XNNPACK operators (folded ones inside it are skipped) is one segment.
     size_t j = i;
-    while (j < count && (folded[j] || useXnn[j])) ++j;
+    while (j < count && (skipped(j) || useXnn[j])) ++j;
     AddSegment(i, j, context);
     i = j;
   }
@@ -294,6 +301,7 @@ void Interpreter::Impl::ProbeOperators() {
   Model& m = graph.model;
   useXnn.assign(m.ops.size(), false);
   useSparse.assign(m.ops.size(), false);
+  fusedAway.assign(m.ops.size(), false);
   // Probe each operator alone: XNNPACK takes it if it accepts the node definition.
   for (size_t i = 0; i < m.ops.size(); ++i) {
     if (folded[i]) continue;
@@ -326,13 +334,36 @@ void Interpreter::Impl::ProbeOperators() {
   }
 }
 
+void Interpreter::Impl::FindChains() {
+  const Model& m = graph.model;
+  std::vector<std::vector<size_t>> readers(m.tensors.size());
+  for (size_t i = 0; i < m.ops.size(); ++i) {
+    if (folded[i]) continue;
+    for (int t : m.ops[i].inputs)
+      if (t >= 0 && (readers[static_cast<size_t>(t)].empty() || readers[static_cast<size_t>(t)].back() != i))
+        readers[static_cast<size_t>(t)].push_back(i);
+  }
+  const std::set<int> outputs(m.outputs.begin(), m.outputs.end());
+  auto onlyReader = [&](int t, size_t k) {
+    return readers[static_cast<size_t>(t)] == std::vector<size_t>{k} && !outputs.count(t);
+  };
+  for (size_t i = 0; i < m.ops.size(); ++i) {
+    if (!useSparse[i] || fusedAway[i]) continue;
+    const auto chain = FindFusedChain(graph, i, static_cast<size_t>(options.threads), onlyReader);
+    if (!chain) continue;
+    for (size_t k : {chain->depthwise, chain->project}) fusedAway[k] = true;
+    if (chain->pad) fusedAway[*chain->pad] = true;
+    chains[i] = *chain;
+  }
+}
+
 Interpreter::Impl::SegmentContext Interpreter::Impl::MakeSegmentContext() const {
   const Model& m = graph.model;
   SegmentContext c;
   // Consumers and producers, to find the tensors that cross a segment boundary.
   c.users.resize(m.tensors.size());
   for (size_t i = 0; i < m.ops.size(); ++i) {
-    if (folded[i]) continue;
+    if (skipped(i)) continue;
     for (int t : m.ops[i].inputs)
       if (t >= 0) c.users[static_cast<size_t>(t)].push_back(i);
     for (int t : m.ops[i].outputs) c.users[static_cast<size_t>(t)].push_back(i);
@@ -348,7 +379,11 @@ Interpreter::Impl::SegmentContext Interpreter::Impl::MakeSegmentContext() const 
 void Interpreter::Impl::AddKernelStep(size_t op) {
   Step s;
   s.op = op;
-  if (useSparse[op]) {
+  if (auto chain = chains.find(op); chain != chains.end()) {
+    s.kernel = MakeFusedChain(graph, chain->second, pool);
+    sparseOps += 2;
+    ++fusedChains;
+  } else if (useSparse[op]) {
     s.kernel = MakeSparseConv(graph, op, pool);
     ++sparseOps;
   } else {
@@ -377,7 +412,7 @@ Interpreter::Impl::SegmentBoundary Interpreter::Impl::FindBoundary(const XnnSegm
   // Tensors that cross the boundary get buffers here and become XNNPACK external values.
   SegmentBoundary b;
   for (size_t k = seg.firstOp; k < seg.endOp; ++k) {
-    if (folded[k]) continue;
+    if (skipped(k)) continue;
     auto consider = [&](int t, bool isOutput) {
       if (t < 0 || graph.isConstant(t)) return;
       // Graph inputs and outputs, and results nobody reads (XNNPACK gives those no memory),
@@ -414,7 +449,7 @@ void Interpreter::Impl::BuildSegment(XnnSegment& seg, const SegmentBoundary& bou
         return it == boundary.flags.end() ? uint32_t{0} : it->second;
       });
   for (size_t k = seg.firstOp; k < seg.endOp; ++k) {
-    if (folded[k]) continue;
+    if (skipped(k)) continue;
     bool okNode = false;
     try {
       okNode = DefineNode(graph, k, vm, sg);
@@ -536,6 +571,7 @@ std::vector<std::string> Interpreter::operatorNames() const {
 int Interpreter::xnnpackOperatorCount() const { return impl_->xnnOps; }
 int Interpreter::referenceOperatorCount() const { return impl_->refOps; }
 int Interpreter::sparseOperatorCount() const { return impl_->sparseOps; }
+int Interpreter::fusedChainCount() const { return impl_->fusedChains; }
 int Interpreter::threads() const { return impl_->options.threads; }
 
 }  // namespace pp::tflite

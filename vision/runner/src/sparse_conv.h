@@ -6,6 +6,8 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
+#include <optional>
 
 #include "graph.h"
 #include "kernels.h"
@@ -20,5 +22,23 @@ bool IsSparseConvCandidate(const Graph& graph, size_t op, double maxDensity = 0.
 
 /// The kernel; checks shapes like every other kernel (throws ModelError).
 Kernel MakeSparseConv(Graph& graph, size_t op, pthreadpool* pool);
+
+/// An inverted-residual chain run as one step: sparse 1x1 expansion, optional zero PAD of rows
+/// and columns, depthwise convolution (multiplier 1), sparse 1x1 projection. Output rows are
+/// produced a few at a time, so the expanded activations stay in cache instead of memory.
+struct FusedChain {
+  size_t expand = 0, depthwise = 0, project = 0;
+  std::optional<size_t> pad;
+  int padTop = 0, padLeft = 0;
+};
+
+/// The chain starting at sparse 1x1 convolution `expandOp`, or nothing (also when its image is
+/// too small to split over `threads`). `onlyReader(t, k)`: operator k is the one operator
+/// reading tensor t, and t is no model output.
+std::optional<FusedChain> FindFusedChain(const Graph& graph, size_t expandOp, size_t threads,
+                                         const std::function<bool(int tensor, size_t reader)>& onlyReader);
+
+/// The chain's kernel; checks shapes like every other kernel (throws ModelError).
+Kernel MakeFusedChain(Graph& graph, const FusedChain& chain, pthreadpool* pool);
 
 }  // namespace pp::tflite::detail

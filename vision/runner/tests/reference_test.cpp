@@ -103,6 +103,47 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
+// The pose detector's inverted-residual blocks run fused, row range by row range (one range per
+// thread; with more threads only the larger images). Against the official runtime at 1 thread
+// (most blocks fused) and at 2 and 3 (ranges ending mid-image, windows reaching back into the
+// previous range); 2 and 3 threads fuse the same blocks and compute every pixel the same way,
+// so they agree exactly.
+TEST(PoseDetector, FusedBlocksMatchTheOfficialRuntimeAtAnyThreadCount) {
+  PP_REQUIRE_MODEL(model, "pose_detection.tflite");
+  PP_REQUIRE_SHARED_FILE(photo, "media/tfex_standing_businessman.jpeg");
+  const auto bytes = ReadBytes(model);
+  std::vector<uint8_t> input;
+  std::vector<std::vector<float>> results;
+  for (int threads : {1, 2, 3}) {
+    Interpreter interpreter(bytes, {.threads = threads});
+    interpreter.AllocateTensors();
+    EXPECT_EQ(interpreter.fusedChainCount(), threads == 1 ? 11 : 5) << threads << " threads";
+    EXPECT_EQ(interpreter.sparseOperatorCount(), 38);
+    Tensor& in = interpreter.Input(0);
+    input = ToFloatTensor(PhotoRgb(photo, in.shape()[2], in.shape()[1]));
+    in.CopyFrom(std::as_bytes(std::span(input)));
+    interpreter.Invoke();
+    const Tensor& out = interpreter.Output(0);
+    results.push_back(AsFloats(out.data(), out.byteSize()));
+  }
+  EXPECT_EQ(results[1], results[2]);
+  std::string why;
+  auto reference = ReferenceOutputs(model, input, &why);
+  if (!reference) {
+    if (pp::testsupport::RunningUnderCi()) FAIL() << why;
+    GTEST_SKIP() << why;
+  }
+  const auto ref = AsFloats((*reference)[0].data(), (*reference)[0].size());
+  ASSERT_EQ(ref.size(), results[0].size());
+  float largest = 0;
+  for (float v : ref) largest = std::max(largest, std::fabs(v));
+  for (size_t r = 0; r < results.size(); ++r) {
+    float worst = 0;
+    for (size_t k = 0; k < ref.size(); ++k) worst = std::max(worst, std::fabs(results[r][k] - ref[k]));
+    EXPECT_LE(worst, 1e-3f * largest) << r + 1 << " threads";
+  }
+}
+
 TEST(MoveNet, MatchesThePublishedKeypointsOnTheSquatPhoto) {
   PP_REQUIRE_MODEL(model, "movenet_single_pose_lightning_ptq.tflite");
   PP_REQUIRE_SHARED_FILE(photo, "media/coral_squat.bmp");

@@ -165,6 +165,9 @@ class Interpreter {
   int referenceOperatorCount() const;
   /// 1x1 convolutions with mostly-zero weights, run on the runner's own sparse kernel.
   int sparseOperatorCount() const;
+  /// Expansion, depthwise and projection chains run as one step each (their two 1x1 layers are
+  /// among the sparse ones, their depthwise and PAD operators no longer on XNNPACK).
+  int fusedChainCount() const;
   int threads() const;
 
  private:
