@@ -133,8 +133,7 @@ int main(int argc, char** argv) {
       for (const auto& [name, n] : counts) std::cout << " " << name << "x" << n;
       std::cout << "\nxnnpack " << interpreter.xnnpackOperatorCount() << ", reference "
                 << interpreter.referenceOperatorCount() << ", sparse " << interpreter.sparseOperatorCount()
-                << " (fused chains " << interpreter.fusedChainCount() << ")"
-                << " (the rest folded at load)\n";
+                << ", fused chains " << interpreter.fusedChainCount() << " (the rest folded at load)\n";
     } else if (cmd == "run") {
       if (static_cast<int>(inputs.size()) != interpreter.inputCount())
         return Usage("the model has " + std::to_string(interpreter.inputCount()) + " inputs, " +
