@@ -7,11 +7,19 @@
 //                           joints (no rendering)
 //   Replay/LoadPerFrame     reading and checking a 10-minute recording, per frame (paid once,
 //                           before the run)
+//   Replay/LoadPerFrame/blazepose, /face
+//                           the same for 45 s of the shoulder exercise (MoveNet and BlazePose
+//                           streams) and of the neck exercise (MoveNet and the 468-landmark face)
+//   Replay/GeneralParsePerFrame/face
+//                           the face recording with every line through the general JSON parser
+//                           (what the fast reader saves)
+//   Replay/SavePerFrame/face writing the face recording, per frame
 //   Synthesize10Minutes     synth::Synthesize, 18001 frames
 //   Synthesize10MinutesFile the same and written to a file
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <fstream>
 #include <unistd.h>
 
 #include "pp/core/world.h"
@@ -67,21 +75,77 @@ void BM_ReplayDriverFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_ReplayDriverFrame)->Name("Replay/DriverFrame")->Unit(benchmark::kMicrosecond);
 
+// 45 s at 30 frames a second of an exercise with the bigger streams.
+synth::Options FortyFiveSeconds(synth::Exercise e) {
+  synth::Options o;
+  o.exercise = e;
+  o.reps = 10;
+  o.holdSeconds = 2;
+  o.seconds = 45;
+  return o;
+}
+
+movement::Recording BenchRecording(int64_t kind) {
+  if (kind == 1) return synth::Synthesize(FortyFiveSeconds(synth::Exercise::ShoulderFlexion));
+  if (kind == 2) return synth::Synthesize(FortyFiveSeconds(synth::Exercise::NeckExtension));
+  return synth::Synthesize(TenMinutes());
+}
+
+fs::path BenchFile(const char* what) {
+  const std::string name = std::string("pp_movement_bench_") + what + "_" + std::to_string(::getpid()) + ".jsonl";
+  return fs::temp_directory_path() / name;
+}
+
+void PerFrame(benchmark::State& state, const movement::Recording& rec, const fs::path& file) {
+  state.counters["per_frame"] = benchmark::Counter(
+      static_cast<double>(rec.frames.size()), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["bytes_per_frame"] = static_cast<double>(fs::file_size(file)) / static_cast<double>(rec.frames.size());
+}
+
 void BM_LoadPerFrame(benchmark::State& state) {
-  const fs::path file = fs::temp_directory_path() / ("pp_movement_bench_" + std::to_string(::getpid()) + ".jsonl");
-  const auto rec = synth::Synthesize(TenMinutes());
+  const fs::path file = BenchFile("load");
+  const auto rec = BenchRecording(state.range(0));
   std::string error;
   if (!movement::Save(file, rec, &error)) state.SkipWithError(error.c_str());
   for (auto _ : state) {
     auto loaded = movement::Load(file);
+    if (!loaded.recording) state.SkipWithError(loaded.error.c_str());
     benchmark::DoNotOptimize(loaded.recording->frames.data());
   }
-  state.counters["per_frame"] = benchmark::Counter(
-      static_cast<double>(rec.frames.size()), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-  state.counters["bytes_per_frame"] = static_cast<double>(fs::file_size(file)) / static_cast<double>(rec.frames.size());
+  PerFrame(state, rec, file);
   fs::remove(file);
 }
-BENCHMARK(BM_LoadPerFrame)->Name("Replay/LoadPerFrame")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadPerFrame)->Name("Replay/LoadPerFrame")->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadPerFrame)->Name("Replay/LoadPerFrame/blazepose")->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadPerFrame)->Name("Replay/LoadPerFrame/face")->Arg(2)->Unit(benchmark::kMillisecond);
+
+void BM_GeneralParse(benchmark::State& state) {
+  const fs::path file = BenchFile("general");
+  const auto rec = BenchRecording(2);
+  std::string error;
+  if (!movement::Save(file, rec, &error)) state.SkipWithError(error.c_str());
+  std::ifstream in(file, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (auto _ : state) {
+    auto parsed = movement::ParseGeneral(text, "bench");
+    benchmark::DoNotOptimize(parsed.recording->frames.data());
+  }
+  PerFrame(state, rec, file);
+  fs::remove(file);
+}
+BENCHMARK(BM_GeneralParse)->Name("Replay/GeneralParsePerFrame/face")->Unit(benchmark::kMillisecond);
+
+void BM_SaveFace(benchmark::State& state) {
+  const fs::path file = BenchFile("save");
+  const auto rec = BenchRecording(2);
+  for (auto _ : state) {
+    std::string error;
+    if (!movement::Save(file, rec, &error)) state.SkipWithError(error.c_str());
+  }
+  PerFrame(state, rec, file);
+  fs::remove(file);
+}
+BENCHMARK(BM_SaveFace)->Name("Replay/SavePerFrame/face")->Unit(benchmark::kMillisecond);
 
 void BM_Synthesize(benchmark::State& state) {
   for (auto _ : state) {

@@ -3,8 +3,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <ctime>
 #include <fstream>
 #include <map>
@@ -253,6 +255,318 @@ Frame ParseFrame(const FloatJson& j, int64_t& micros) {
   return f;
 }
 
+// The writer's own frame lines, read without a DOM: one pass over the text, the numbers
+// straight into the frame. It accepts only what the general reader below accepts, with the
+// same numbers; anything it does not expect (a key it does not know, a repeated key, a number
+// form, a value that fails a check) makes it give up on the line, and the general reader then
+// reads it and names the fault, so both always agree on every line.
+class FastFrameReader {
+ public:
+  explicit FastFrameReader(std::string_view line) : p_(line.data()), end_(line.data() + line.size()) {}
+
+  bool Read(Frame& f, int64_t& micros) {
+    enum : unsigned { kF = 1, kT = 2, kCam = 4, kMoveNet = 8, kBlazePose = 16, kFace = 32 };
+    unsigned seen = 0;
+    int64_t id = 0;
+    if (!Open('{')) return false;
+    do {
+      std::string_view key;
+      if (!Key(key)) return false;
+      unsigned bit = 0;
+      bool ok = false;
+      if (key == "f") {
+        bit = kF, ok = Int(id, 1, INT64_MAX);
+      } else if (key == "t") {
+        bit = kT, ok = Int(micros, 0, INT64_MAX / 2);
+      } else if (key == "cam") {
+        bit = kCam, ok = Camera(f.camera);
+      } else if (key == "movenet") {
+        bit = kMoveNet, ok = MoveNet(f.movenet.emplace());
+      } else if (key == "blazepose") {
+        bit = kBlazePose, ok = BlazePose(f.blazepose.emplace());
+      } else if (key == "face") {
+        bit = kFace, ok = Face(f.face.emplace());
+      }
+      if (!ok || (seen & bit)) return false;
+      seen |= bit;
+    } while (Next());
+    if (!Close('}') || (seen & (kF | kT | kCam)) != (kF | kT | kCam)) return false;
+    Ws();
+    if (p_ != end_) return false;
+    f.camera.id = static_cast<uint64_t>(id);
+    f.camera.time = static_cast<double>(micros) * 1e-6;
+    const uint64_t fid = f.camera.id;
+    return (!f.movenet || f.movenet->sourceFrameId <= fid) && (!f.blazepose || f.blazepose->sourceFrameId <= fid) &&
+           (!f.face || f.face->sourceFrameId <= fid);
+  }
+
+ private:
+  const char* p_;
+  const char* end_;
+
+  void Ws() {
+    while (p_ != end_ && (*p_ == ' ' || *p_ == '\t' || *p_ == '\r' || *p_ == '\n')) ++p_;
+  }
+  bool Lit(char c) {
+    Ws();
+    if (p_ == end_ || *p_ != c) return false;
+    ++p_;
+    return true;
+  }
+  bool Open(char c) { return Lit(c); }
+  bool Close(char c) { return Lit(c); }
+  // After a member or an element: true on ',' (another follows), false otherwise (the caller
+  // then expects the closing bracket).
+  bool Next() {
+    Ws();
+    if (p_ != end_ && *p_ == ',') {
+      ++p_;
+      return true;
+    }
+    return false;
+  }
+  // A plain key (no escapes) and its ':'.
+  bool Key(std::string_view& key) {
+    if (!Lit('"')) return false;
+    const char* start = p_;
+    while (p_ != end_ && *p_ != '"') {
+      if (*p_ == '\\' || static_cast<unsigned char>(*p_) < 0x20) return false;
+      ++p_;
+    }
+    if (p_ == end_) return false;
+    key = std::string_view(start, static_cast<size_t>(p_ - start));
+    ++p_;
+    return Lit(':');
+  }
+  // A whole number without sign, fraction or exponent (anything else is for the general
+  // reader), at most 18 digits.
+  bool Int(int64_t& v, int64_t lo, int64_t hi) {
+    Ws();
+    const char* start = p_;
+    if (p_ == end_ || *p_ < '0' || *p_ > '9') return false;
+    if (*p_ == '0' && p_ + 1 != end_ && p_[1] >= '0' && p_[1] <= '9') return false;
+    int64_t n = 0;
+    while (p_ != end_ && *p_ >= '0' && *p_ <= '9') {
+      if (p_ - start >= 18) return false;
+      n = n * 10 + (*p_ - '0');
+      ++p_;
+    }
+    if (p_ != end_ && (*p_ == '.' || *p_ == 'e' || *p_ == 'E')) return false;
+    v = n;
+    return n >= lo && n <= hi;
+  }
+  bool Bool(bool& b) {
+    Ws();
+    const size_t left = static_cast<size_t>(end_ - p_);
+    if (left >= 4 && std::memcmp(p_, "true", 4) == 0) {
+      p_ += 4, b = true;
+      return true;
+    }
+    if (left >= 5 && std::memcmp(p_, "false", 5) == 0) {
+      p_ += 5, b = false;
+      return true;
+    }
+    return false;
+  }
+  // A JSON number as the general reader's float type holds it: finite, rounded to the nearest
+  // float; a whole number becomes the float of its value (so "-0" is +0).
+  bool Num(float& v) {
+    Ws();
+    const char* start = p_;
+    auto digits = [&] {
+      const char* d = p_;
+      while (p_ != end_ && *p_ >= '0' && *p_ <= '9') ++p_;
+      return p_ != d;
+    };
+    if (p_ != end_ && *p_ == '-') ++p_;
+    if (p_ != end_ && *p_ == '0') {
+      ++p_;
+    } else if (!digits()) {
+      return false;
+    }
+    bool whole = true;
+    if (p_ != end_ && *p_ == '.') {
+      ++p_, whole = false;
+      if (!digits()) return false;
+    }
+    if (p_ != end_ && (*p_ == 'e' || *p_ == 'E')) {
+      ++p_, whole = false;
+      if (p_ != end_ && (*p_ == '+' || *p_ == '-')) ++p_;
+      if (!digits()) return false;
+    }
+    const auto r = std::from_chars(start, p_, v);
+    if (r.ec != std::errc() || r.ptr != p_ || !std::isfinite(v)) return false;
+    if (whole && v == 0.0f) v = 0.0f;
+    return true;
+  }
+  // A list of exactly `count` numbers.
+  bool Floats(float* out, size_t count) {
+    size_t n = 0;
+    return List(out, count, n) && n == count;
+  }
+  // A list of at most `max` numbers; `n` says how many.
+  bool List(float* out, size_t max, size_t& n) {
+    n = 0;
+    if (!Open('[')) return false;
+    Ws();
+    if (p_ != end_ && *p_ == ']') return ++p_, true;
+    do {
+      if (n == max || !Num(out[n])) return false;
+      ++n;
+    } while (Next());
+    return Close(']');
+  }
+  template <class F>
+  bool Members(F&& member) {
+    if (!Open('{')) return false;
+    Ws();
+    if (p_ != end_ && *p_ == '}') return ++p_, true;
+    do {
+      std::string_view key;
+      if (!Key(key) || !member(key)) return false;
+    } while (Next());
+    return Close('}');
+  }
+  // `bit` of `seen` marks a key read once; a second time is for the general reader.
+  static bool Once(unsigned& seen, unsigned bit) {
+    if (seen & bit) return false;
+    seen |= bit;
+    return true;
+  }
+
+  bool Camera(CameraFrameInfo& c) {
+    unsigned seen = 0;
+    int64_t w = 0, h = 0, rot = 0;
+    const bool ok = Members([&](std::string_view k) {
+      if (k == "w") return Once(seen, 1) && Int(w, 1, kMaxCameraSide);
+      if (k == "h") return Once(seen, 2) && Int(h, 1, kMaxCameraSide);
+      if (k == "rot") return Once(seen, 4) && Int(rot, 0, 270) && rot % 90 == 0;
+      if (k == "mh") return Once(seen, 8) && Bool(c.mirrorHorizontal);
+      if (k == "mv") return Once(seen, 16) && Bool(c.mirrorVertical);
+      return false;
+    });
+    c.width = static_cast<int>(w), c.height = static_cast<int>(h), c.rotation = static_cast<int>(rot);
+    return ok && seen == 31;
+  }
+
+  bool MoveNet(MoveNetSample& s) {
+    unsigned seen = 0;
+    int64_t src = 0;
+    float kp[3 * kMoveNetFrameKeypoints];
+    const bool ok = Members([&](std::string_view k) {
+      if (k == "src") return Once(seen, 1) && Int(src, 0, INT64_MAX);
+      if (k == "kp") return Once(seen, 2) && Floats(kp, std::size(kp));
+      return false;
+    });
+    if (!ok || seen != 3) return false;
+    s.sourceFrameId = static_cast<uint64_t>(src);
+    for (size_t k = 0; k < kMoveNetFrameKeypoints; ++k) {
+      const float* v = kp + 3 * k;
+      if (v[0] < -1 || v[0] > 2 || v[1] < -1 || v[1] > 2 || v[2] < 0 || v[2] > 1) return false;
+      s.keypoints[k] = {v[0], v[1], v[2]};
+    }
+    return true;
+  }
+
+  bool Unit(float& v) { return Num(v) && v >= 0 && v <= 1; }
+
+  bool BlazePose(BlazePoseSample& s) {
+    unsigned seen = 0;
+    int64_t src = 0;
+    float score = 0, lm[5 * kBlazePoseLandmarks], w[3 * kBlazePoseLandmarks];
+    BlazePoseOutput& o = s.output;
+    const bool ok = Members([&](std::string_view k) {
+      if (k == "src") return Once(seen, 1) && Int(src, 0, INT64_MAX);
+      if (k == "det") return Once(seen, 2) && PoseDetection(o.region.emplace());
+      if (k == "score") return Once(seen, 4) && Num(score);
+      if (k == "lm") return Once(seen, 8) && Floats(lm, std::size(lm));
+      if (k == "wlm") return Once(seen, 16) && Floats(w, std::size(w));
+      return false;
+    });
+    if (!ok || !(seen & 1)) return false;
+    s.sourceFrameId = static_cast<uint64_t>(src);
+    if (!(seen & 8)) return true;  // no landmarks: a score or world landmarks alone mean nothing
+    if ((seen & (2 | 4 | 16)) != (2 | 4 | 16) || score < 0 || score > 1) return false;
+    o.hasLandmarks = true;
+    o.landmarkScore = score;
+    for (size_t i = 0; i < kBlazePoseLandmarks; ++i) {
+      const float* v = lm + 5 * i;
+      if (!Near(v[0]) || !Near(v[1]) || std::abs(v[2]) > 10 || v[3] < 0 || v[3] > 1 || v[4] < 0 || v[4] > 1)
+        return false;
+      o.landmarks[i] = {v[0], v[1], v[2], v[3], v[4]};
+      const float* m = w + 3 * i;
+      if (std::abs(m[0]) > 10 || std::abs(m[1]) > 10 || std::abs(m[2]) > 10) return false;
+      o.world[i] = {m[0], m[1], m[2]};
+    }
+    return true;
+  }
+
+  bool PoseDetection(PoseRegion& r) {
+    unsigned seen = 0;
+    float kp[2 * kBlazePoseDetectorKeypoints];
+    bool track = false;
+    const bool ok = Members([&](std::string_view k) {
+      if (k == "score") return Once(seen, 1) && Unit(r.score);
+      if (k == "box") return Once(seen, 2) && Floats(r.box.data(), 4);
+      if (k == "kp") return Once(seen, 4) && Floats(kp, std::size(kp));
+      if (k == "track") return Once(seen, 8) && Bool(track);
+      return false;
+    });
+    if (!ok || (seen & 7) != 7) return false;
+    for (size_t k = 0; k < r.keypoints.size(); ++k) r.keypoints[k] = {kp[2 * k], kp[2 * k + 1]};
+    for (float v : kp)
+      if (v < -4 || v > 5) return false;
+    r.fromDetector = !track;
+    return true;
+  }
+
+  // Face values lie in the square picture, give or take a few widths.
+  static bool InPicture(const float* v, size_t n) {
+    for (size_t i = 0; i < n; ++i)
+      if (std::abs(v[i]) > 4.0f) return false;
+    return true;
+  }
+
+  bool Face(FaceResult& r) {
+    unsigned seen = 0;
+    int64_t src = 0;
+    bool ok = Members([&](std::string_view k) {
+      if (k == "src") return Once(seen, 1) && Int(src, 0, INT64_MAX);
+      if (k == "det") return Once(seen, 2) && FaceDetection(r.detection.emplace());
+      if (k == "score") return Once(seen, 4) && Num(r.meshScore);
+      if (k == "lm") {
+        if (!Once(seen, 8)) return false;
+        float v[3 * kFaceMeshLandmarks];
+        if (!Floats(v, std::size(v)) || !InPicture(v, std::size(v))) return false;
+        r.landmarks.resize(kFaceMeshLandmarks);
+        for (size_t i = 0; i < r.landmarks.size(); ++i) r.landmarks[i] = {v[3 * i], v[3 * i + 1], v[3 * i + 2]};
+        return true;
+      }
+      return false;
+    });
+    if (!ok || !(seen & 1) || ((seen & 8) && !(seen & 2))) return false;
+    r.sourceFrameId = static_cast<uint64_t>(src);
+    return true;
+  }
+
+  bool FaceDetection(FaceBox& box) {
+    unsigned seen = 0;
+    float rect[4], kp[2 * kFaceDetectionKeypoints];
+    size_t n = 0;
+    const bool ok = Members([&](std::string_view k) {
+      if (k == "score") return Once(seen, 1) && Num(box.score);
+      if (k == "box") return Once(seen, 2) && Floats(rect, 4) && InPicture(rect, 4);
+      if (k == "kp")
+        return Once(seen, 4) && List(kp, std::size(kp), n) && (n == 4 || n == std::size(kp)) && InPicture(kp, n);
+      return false;
+    });
+    if (!ok || seen != 7) return false;
+    box.rect = {rect[0], rect[1], rect[2], rect[3]};
+    for (size_t k = 0; k < n / 2; ++k) box.keypoints.push_back({kp[2 * k], kp[2 * k + 1]});
+    return true;
+  }
+};
+
 }  // namespace
 
 void Append(Recording& recording, const Recording& next, double gapSeconds) {
@@ -278,7 +592,9 @@ void Append(Recording& recording, const Recording& next, double gapSeconds) {
   }
 }
 
-LoadResult Parse(std::string_view text, std::string_view name) {
+namespace {
+
+LoadResult ParseLines(std::string_view text, std::string_view name, bool fast) {
   LoadResult out;
   Recording rec;
   size_t lineNo = 0;
@@ -311,17 +627,20 @@ LoadResult Parse(std::string_view text, std::string_view name) {
         haveHeader = true;
         continue;
       }
-      FloatJson j;
-      try {
-        j = FloatJson::parse(line);
-      } catch (const FloatJson::parse_error& e) {
-        if (!complete) throw FieldError{"the file ends inside this line (truncated recording)"};
-        throw FieldError{"not a JSON object (byte " + std::to_string(e.byte) + " of the line)"};
-      } catch (const FloatJson::out_of_range&) {
-        throw FieldError{"a number is out of range"};
-      }
+      Frame f;
       int64_t micros = 0;
-      Frame f = ParseFrame(j, micros);
+      if (!fast || !FastFrameReader(line).Read(f, micros)) {
+        FloatJson j;
+        try {
+          j = FloatJson::parse(line);
+        } catch (const FloatJson::parse_error& e) {
+          if (!complete) throw FieldError{"the file ends inside this line (truncated recording)"};
+          throw FieldError{"not a JSON object (byte " + std::to_string(e.byte) + " of the line)"};
+        } catch (const FloatJson::out_of_range&) {
+          throw FieldError{"a number is out of range"};
+        }
+        f = ParseFrame(j, micros);
+      }
       if (micros < lastMicros) throw FieldError{"time runs backwards ('t' " + std::to_string(micros) + " after " +
                                                 std::to_string(lastMicros) + ")"};
       lastMicros = micros;
@@ -342,6 +661,11 @@ LoadResult Parse(std::string_view text, std::string_view name) {
   return out;
 }
 
+}  // namespace
+
+LoadResult Parse(std::string_view text, std::string_view name) { return ParseLines(text, name, true); }
+LoadResult ParseGeneral(std::string_view text, std::string_view name) { return ParseLines(text, name, false); }
+
 LoadResult Load(const std::filesystem::path& file) {
   LoadResult out;
   std::error_code ec;
@@ -354,7 +678,11 @@ LoadResult Load(const std::filesystem::path& file) {
     out.error = file.string() + ": cannot be opened";
     return out;
   }
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string text;
+  if (const auto size = std::filesystem::file_size(file, ec); !ec)
+    text.reserve(static_cast<size_t>(std::min<uintmax_t>(size, 1u << 30)));
+  char buf[1 << 16];
+  while (in.read(buf, sizeof buf) || in.gcount() > 0) text.append(buf, static_cast<size_t>(in.gcount()));
   if (in.bad()) {
     out.error = file.string() + ": read error";
     return out;

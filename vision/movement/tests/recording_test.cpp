@@ -166,12 +166,114 @@ TEST(MovementFormat, FaceStreamRoundTripsAndIsChecked) {
   EXPECT_TRUE(Parse(good + Line(head + "{\"src\":2," + det + ",\"score\":1,\"lm\":" + Kp(1404) + "}}"), "r").recording);
 }
 
-// Damaged copies of a good file (bytes changed, cut anywhere) load or are refused with a line
-// number; never anything else.
+// The fast reader and the general JSON parser agree on a text: the same error, or the same
+// header and frames, with every float bit for bit.
+void ExpectReadersAgree(const std::string& text, const char* what) {
+  const auto fast = Parse(text, "d");
+  const auto general = ParseGeneral(text, "d");
+  ASSERT_EQ(fast.error, general.error) << what;
+  ASSERT_EQ(fast.recording.has_value(), general.recording.has_value()) << what;
+  if (!fast.recording) return;
+  EXPECT_EQ(fast.recording->header.streams, general.recording->header.streams) << what;
+  ASSERT_EQ(fast.recording->frames, general.recording->frames) << what;
+  for (size_t i = 0; i < fast.recording->frames.size(); ++i) {
+    const Frame& a = fast.recording->frames[i];
+    const Frame& b = general.recording->frames[i];
+    if (a.movenet) {
+      EXPECT_EQ(std::memcmp(&a.movenet->keypoints, &b.movenet->keypoints, sizeof a.movenet->keypoints), 0) << what;
+    }
+    if (a.blazepose) {
+      const BlazePoseOutput &x = a.blazepose->output, &y = b.blazepose->output;
+      EXPECT_EQ(std::memcmp(&x.landmarks, &y.landmarks, sizeof x.landmarks), 0) << what;
+      EXPECT_EQ(std::memcmp(&x.world, &y.world, sizeof x.world), 0) << what;
+    }
+    if (a.face && !a.face->landmarks.empty()) {
+      const size_t bytes = a.face->landmarks.size() * sizeof(Vec3);
+      EXPECT_EQ(std::memcmp(a.face->landmarks.data(), b.face->landmarks.data(), bytes), 0) << what;
+    }
+  }
+}
+
+Frame BlazePoseFrame(uint64_t id, double t, bool landmarks) {
+  Frame f = MakeFrame(id, t, 0.4f);
+  BlazePoseSample s;
+  s.sourceFrameId = id;
+  PoseRegion r{0.875f, {0.5f, 0.45f, 0.6f, 0.6f}, {}, !landmarks};
+  for (size_t k = 0; k < r.keypoints.size(); ++k) r.keypoints[k] = {0.1f * static_cast<float>(k), -0.25f};
+  s.output.region = r;
+  if (landmarks) {
+    s.output.hasLandmarks = true;
+    s.output.landmarkScore = 0.99f;
+    for (size_t i = 0; i < s.output.landmarks.size(); ++i) {
+      const float v = static_cast<float>(i) / 40.0f;
+      s.output.landmarks[i] = {v, 1.0f - v, -0.0f, 0.5f, std::nextafter(1.0f, 0.0f)};
+      s.output.world[i] = {v - 0.4f, 0.3f, 1e-7f * v};
+    }
+  }
+  f.blazepose = s;
+  return f;
+}
+
+Frame FaceFrame(uint64_t id, double t, int keypoints) {
+  Frame f = MakeFrame(id, t, 0.25f);
+  FaceResult face;
+  face.sourceFrameId = id;
+  face.detection = FaceBox{0.93f, {0.2f, std::nextafter(0.3f, 1.0f), 0.4f, 0.41f}, {}};
+  for (int k = 0; k < keypoints; ++k) face.detection->keypoints.push_back({0.1f * static_cast<float>(k), 0.5f});
+  face.meshScore = 23.5f;
+  for (int i = 0; i < kFaceMeshLandmarks; ++i)
+    face.landmarks.push_back({0.3f + 1e-4f * static_cast<float>(i), -0.0f, -0.01f * std::nextafter(1.0f, 2.0f)});
+  f.face = face;
+  return f;
+}
+
+// Lines the writer never makes but JSON allows: the fast reader hands them to the general
+// parser, so they load as before (white space, other key orders, repeated keys where the last
+// one counts, unknown keys, escaped keys, a byte order mark, other number forms).
+TEST(MovementFormat, UnusualLinesReadAsByTheGeneralParser) {
+  const std::string head = Line(kHeader) + Line(FrameLine(1, 0));
+  const std::string cam = R"("cam":{"w":640,"h":480,"rot":0,"mh":true,"mv":false})";
+  const char* const lines[] = {
+      R"( { "f" : 2 , "t" : 40000 , "cam" : { "w" : 640 , "h" : 480 , "rot" : 0 , "mh" : true , "mv" : false } } )",
+      R"({"movenet":{"kp":KP,"src":2},"cam":{"mv":false,"mh":true,"rot":180,"h":480,"w":640},"t":40000,"f":2})",
+      R"({"f":2,"t":40000,"t":50000,CAM})",
+      R"({"f":2,"t":40000,CAM,"hands":{"src":2,"lm":[1,2]},"face":{"src":2,"gaze":[0.1]}})",
+      R"({"\u0066":2,"t":40000,CAM})",
+      "\xef\xbb\xbf{\"f\":2,\"t\":40000,CAM}",
+      R"({"f":2,"t":-0,CAM})",
+      R"({"f":2,"t":40000,CAM,"movenet":{"src":2,"kp":[-0,1,1E-2,0.5e+0,1e-50,1e-40,0.3000000001,TAIL]}})",
+      R"({"f":2,"t":40000,CAM,"face":{"src":2,"score":123456789012345678901234567890}})",
+      R"({"f":2,"t":40000,CAM,"blazepose":{"src":2,"score":"ignored without landmarks","wlm":[]}})",
+      R"({"f":2,"t":40000,CAM,"face":null})",
+      R"({"f":2,"t":40000,CAM} x)",
+  };
+  const std::string more = Kp(44).substr(1, Kp(44).size() - 2);  // 44 numbers without brackets
+  for (std::string line : lines) {
+    for (const auto& [from, to] : {std::pair<std::string, std::string>{"CAM", cam}, {"KP", Kp(51)}, {"TAIL", more}})
+      if (const size_t at = line.find(from); at != std::string::npos) line.replace(at, from.size(), to);
+    ExpectReadersAgree(head + Line(line), line.c_str());
+  }
+  // The general parser's float of a whole number: "-0" is +0.
+  const std::string zero = R"({"f":2,"t":40000,)" + cam + R"(,"movenet":{"src":2,"kp":[-0,)" + Kp(50).substr(1) + "}}";
+  const auto r = Parse(head + Line(zero), "r");
+  ASSERT_TRUE(r.recording) << r.error;
+  EXPECT_FALSE(std::signbit(r.recording->frames[1].movenet->keypoints[0].x));
+}
+
+// Damaged copies of good files (bytes changed, cut anywhere) load or are refused with a line
+// number, never anything else, and the fast reader agrees with the general parser on each.
 TEST(MovementFormat, DamagedFilesNeverCrashTheReader) {
   Recording rec;
+  rec.header.streams = {"movenet", "blazepose"};
   for (int i = 0; i < 6; ++i) rec.frames.push_back(MakeFrame(static_cast<uint64_t>(i + 1), i / 30.0, 0.3f));
-  const std::string good = Text(rec);
+  rec.frames[2].movenet.reset();
+  rec.frames.push_back(BlazePoseFrame(7, 0.2, true));
+  rec.frames.push_back(BlazePoseFrame(8, 0.23, false));
+  Recording face;
+  face.header.streams = {"movenet", "face"};
+  face.frames = {FaceFrame(1, 0.0, 6), FaceFrame(2, 0.033, 2)};
+  face.frames[1].face->landmarks.clear();
+  face.frames[1].face->meshScore = 3.0f;
   uint64_t seed = 12345;
   auto next = [&] {
     seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
@@ -179,16 +281,21 @@ TEST(MovementFormat, DamagedFilesNeverCrashTheReader) {
   };
   static const char kBytes[] = "{}[]\",:0123456789.eE+-\\\0\xff\n tfn";
   const std::string bytes(kBytes, sizeof kBytes - 1);
-  for (int round = 0; round < 400; ++round) {
-    std::string text = good;
-    if (round % 4 == 0) {
-      text.resize(next() % text.size());
-    } else {
-      for (int k = 0; k < 1 + round % 5; ++k) text[next() % text.size()] = bytes[next() % bytes.size()];
-    }
-    const auto r = Parse(text, "d");
-    if (!r.recording) {
-      EXPECT_EQ(r.error.rfind("d:", 0), 0u) << r.error;
+  // The face file's lines are long and slow for the general parser: fewer rounds.
+  for (const auto& [good, rounds] : {std::pair{Text(rec), 400}, std::pair{Text(face), 60}}) {
+    ExpectReadersAgree(good, "undamaged");
+    for (int round = 0; round < rounds; ++round) {
+      std::string text = good;
+      if (round % 4 == 0) {
+        text.resize(next() % text.size());
+      } else {
+        for (int k = 0; k < 1 + round % 5; ++k) text[next() % text.size()] = bytes[next() % bytes.size()];
+      }
+      const auto r = Parse(text, "d");
+      if (!r.recording) {
+        EXPECT_EQ(r.error.rfind("d:", 0), 0u) << r.error;
+      }
+      ExpectReadersAgree(text, "damaged");
     }
   }
 }

@@ -80,8 +80,13 @@ struct LoadResult {
 /// range, times running backwards, or an over-long line. Unknown keys are ignored, so streams
 /// added later do not break version 1 readers.
 LoadResult Load(const std::filesystem::path& file);
-/// The same on text in memory; `name` stands for the file in messages.
+/// The same on text in memory; `name` stands for the file in messages. Frame lines in the
+/// writer's own shape are read by a fast reader; every other line (and every bad one) goes
+/// through the general JSON parser, which names the fault.
 LoadResult Parse(std::string_view text, std::string_view name);
+/// Parse with every line through the general JSON parser: the same result, several times
+/// slower; the reference the fast reader is checked against.
+LoadResult ParseGeneral(std::string_view text, std::string_view name);
 
 /// One line of the format (no newline).
 std::string FormatHeader(const Header& header);
