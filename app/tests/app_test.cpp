@@ -129,6 +129,7 @@ TEST(App, ScriptedWalkThroughTheShellScenes) {
   auto run = RunApp("--headless --data-dir " + data.string() + " --screenshot-dir " + shots.string() +
                     " --input-script " PP_WALK_SCRIPT, "LANG=fr_FR.UTF-8");
   ASSERT_EQ(run.exitCode, 0) << run.out;
+  for (const std::string& line : UntranslatedTerms(run.out)) ADD_FAILURE() << line;
   struct Probe {
     const char* file;
     int width, height;
@@ -198,6 +199,7 @@ TEST(App, ScriptedFirstVisitToTheRoomAndTheNextDay) {
   auto run = RunApp("--headless --seed 2 --data-dir " + data.string() + " --screenshot-dir " + shots.string() +
                     " --input-script " PP_ROOM_WALK_SCRIPT, "LANG=fr_FR.UTF-8");
   ASSERT_EQ(run.exitCode, 0) << run.out;
+  for (const std::string& line : UntranslatedTerms(run.out)) ADD_FAILURE() << line;
   nlohmann::json after;
   std::ifstream(data / "preferences.json") >> after;
   const auto& v = after["values"];

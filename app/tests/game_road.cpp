@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 
 #include "pp/workouts/save_load_manager.h"
 
@@ -45,9 +46,19 @@ testsupport::CommandResult GameRoad::Run(const vision::movement::Recording& reco
     return {-1, error};
   }
   // A fixed seed: the games' random choices (bubbles, levels) are the same on every run.
-  return RunApp("--headless --seed 1 --scene 4_Meta_Scene --data-dir " + data_.string() + " --screenshot-dir " + shots_.string() +
+  auto run = RunApp("--headless --seed 1 --scene 4_Meta_Scene --data-dir " + data_.string() + " --screenshot-dir " + shots_.string() +
                     " --movement " + movement.string() + " --input-script " + (fs::path(PP_APP_TEST_DATA) / script).string(),
                 env);
+  for (const std::string& line : UntranslatedTerms(run.out)) ADD_FAILURE() << line;
+  return run;
+}
+
+std::vector<std::string> UntranslatedTerms(const std::string& out) {
+  std::vector<std::string> lines;
+  std::istringstream in(out);
+  for (std::string line; std::getline(in, line);)
+    if (line.find("l10n: term \"") != std::string::npos) lines.push_back(line);
+  return lines;
 }
 
 nlohmann::json GameRoad::Values() const {

@@ -32,6 +32,10 @@ namespace pp::app {
 /// decides the system language.
 testsupport::CommandResult RunApp(const std::string& args, const std::string& env = {});
 
+/// The translator's warnings in a run's output: each term a scene asked for that has no text in
+/// the run's language or in English (one line per term and language).
+std::vector<std::string> UntranslatedTerms(const std::string& out);
+
 class GameRoad {
  public:
   /// A fresh data folder named `label` and the process id under the temporary folder, with a
@@ -48,7 +52,7 @@ class GameRoad {
 
   /// Saves `recording` into the folder and runs `pebble-pals --headless` from the room
   /// ("4_Meta_Scene") with it and the script `script` of tests/data, under `env` (see RunApp),
-  /// with a fixed random seed.
+  /// with a fixed random seed. Every text the run showed must have a translation.
   /// A recording that cannot be saved fails the test and returns exit code -1.
   testsupport::CommandResult Run(const vision::movement::Recording& recording, const std::string& script,
                                  const std::string& env);
