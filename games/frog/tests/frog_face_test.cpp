@@ -5,8 +5,6 @@
 // in without a camera.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <utility>
@@ -25,34 +23,18 @@
 #include "pp/games/frog/frog_game.h"
 #include "pp/input/input.h"
 #include "pp/navigation/scene_names.h"
-#include "pp/render/frame.h"
-#include "pp/render/render_system.h"
-#include "pp/testsupport/shared_data.h"
-#include "pp/ui/ui_system.h"
+#include "pp/testsupport/game_scene.h"
 #include "pp/ui/widgets.h"
 #include "pp/vision/movement/replay.h"
 #include "pp/vision/webcam_input.h"
 #include "pp/vision/synth/synth.h"
 #include "pp/workouts/game_flow_actions.h"
-#include "pp/workouts/save_load_manager.h"
-#include "pp/workouts/workout_data_processor.h"
 
 namespace pp::games::frog {
 namespace {
 
-namespace fs = std::filesystem;
 namespace synth = vision::synth;
 constexpr double kFrame = 1.0 / 30.0;
-
-struct ShotSystem final : System {
-  RenderSystem* render = nullptr;
-  bool armed = false;
-  void OnRender(World& world) override {
-    if (!armed) return;
-    armed = false;
-    render->Render(world);
-  }
-};
 
 synth::Options Neck(int reps, double hold, uint64_t seed) {
   synth::Options o;
@@ -82,25 +64,11 @@ std::vector<std::pair<double, double>> UpStretches(const synth::Options& o, doub
 
 /// The whole scene, headless, with the face tracker in it (no camera in tests: a replayed
 /// recording is the face, or keys stand in).
-class FrogFace : public ::testing::Test {
+class FrogFace : public testsupport::GameSceneTest {
  protected:
   void SetUp() override {
-    folder_ = testsupport::MakeTempFolder("frog-face");
-    WorkoutDatabase::Reset();
-    QVRWorkoutSaveLoadManager::SetDataFolder(folder_);
-    world_ = std::make_unique<World>(WorldOptions{5, nullptr, &clock_});
-    input_ = &world_->AddSystem<InputSystem>();
-    render_ = std::make_unique<RenderSystem>(&presenter_);
-    render_->AddLayer(&ui::UISystem::Install(*world_));
-    world_->AddSystem<ShotSystem>().render = render_.get();
+    MakeWorld({.label = "frog-face", .shotPrefix = "frog_", .seed = 5, .frameSeconds = kFrame});
     RegisterKiwiScene(*world_);
-    world_->RegisterScene(scene_names::kMeta, [](World&) {});
-  }
-  void TearDown() override {
-    world_.reset();
-    render_.reset();
-    WorkoutDatabase::Reset();
-    fs::remove_all(folder_);
   }
   void Load() {
     world_->LoadSceneNow(catalog::Get(catalog::WorkoutType::NeckExtension).sceneName);
@@ -119,14 +87,6 @@ class FrogFace : public ::testing::Test {
   void Run(double seconds) {
     for (int i = 0; i < static_cast<int>(seconds / kFrame + 0.5); ++i) Step();
   }
-  void Shot(const char* name) {
-    presenter_.Prepare(world_->screen());
-    world_->GetSystem<ShotSystem>()->armed = true;
-    world_->Frame(kFrame);
-    const char* dir = std::getenv("PP_BINARY_DIR");
-    const fs::path out = (dir ? fs::path(dir) : fs::temp_directory_path()) / (std::string("frog_") + name + ".png");
-    EXPECT_TRUE(SaveFramePng(render_->frame(), out)) << out;
-  }
   void Press(Key key) {
     input_->Push(KeyDown{key});
     Step();
@@ -135,12 +95,6 @@ class FrogFace : public ::testing::Test {
   }
   void TapPlay() { world_->Find("PlayButton")->GetComponent<ui::Button>()->onClick.Trigger(); }
 
-  fs::path folder_;
-  ManualWallClock clock_{std::chrono::system_clock::now()};
-  HeadlessPresenter presenter_{HeadlessPresenter::Options{}};
-  std::unique_ptr<RenderSystem> render_;
-  std::unique_ptr<World> world_;
-  InputSystem* input_ = nullptr;
   common::FaceCalibrationScreen* screen_ = nullptr;
   KiwiGameManager* game_ = nullptr;
   FrogController* frog_ = nullptr;
@@ -215,12 +169,10 @@ TEST_F(FrogFace, AHeadTiltRecordingCalibratesScoresRecordsItsHoldsAndEndsByTheCo
   ASSERT_LT(first, ups.size());
   expected.push_back(ups[first].second - ups[0].first);
   for (size_t k = first + 1; k < ups.size(); ++k) expected.push_back(ups[k].second - ups[k].first);
-  WorkoutDatabase::Reset();
-  WorkoutDataProcessor p(clock_);
-  p.LoadAllWorkoutsFromDB();
-  ASSERT_EQ(p.Workouts.size(), 1u) << "saved at the end of play";
-  EXPECT_EQ(p.Workouts[0].type(), "Neck");
-  const auto holds = p.Workouts[0].staticHolds();
+  const auto saved = Saved();
+  ASSERT_EQ(saved.size(), 1u) << "saved at the end of play";
+  EXPECT_EQ(saved[0].type(), "Neck");
+  const auto holds = saved[0].staticHolds();
   ASSERT_TRUE(holds);
   ASSERT_EQ(holds->size(), expected.size());
   for (size_t k = 0; k < expected.size(); ++k) {

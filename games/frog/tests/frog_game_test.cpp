@@ -5,9 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -16,7 +13,6 @@
 #include "pp/core/preferences.h"
 #include "pp/core/time.h"
 #include "pp/core/world.h"
-#include "pp/fx/fx.h"
 #include "pp/games/common/instruction_screen.h"
 #include "pp/games/common/instruction_mouth_open.h"
 #include "pp/games/common/user_movement_actions.h"
@@ -26,51 +22,24 @@
 #include "pp/navigation/scene_names.h"
 #include "pp/navigation/ui_manager_mini_game.h"
 #include "pp/physics2d/rigidbody2d.h"
-#include "pp/render/frame.h"
-#include "pp/render/render_system.h"
 #include "pp/render/renderer.h"
-#include "pp/testsupport/shared_data.h"
-#include "pp/ui/ui_system.h"
+#include "pp/testsupport/game_scene.h"
 #include "pp/ui/widgets.h"
 #include "pp/video/video_player.h"
-#include "pp/workouts/save_load_manager.h"
 #include "pp/workouts/workout_data_collector.h"
-#include "pp/workouts/workout_data_processor.h"
 
 namespace pp::games::frog {
 namespace {
 
-namespace fs = std::filesystem;
 constexpr double kFrame = 1.0 / 60.0;
-
-struct ShotSystem final : System {
-  RenderSystem* render = nullptr;
-  bool armed = false;
-  void OnRender(World& world) override {
-    if (!armed) return;
-    armed = false;
-    render->Render(world);
-  }
-};
 
 const catalog::GameInfo& Row() { return catalog::Get(catalog::WorkoutType::NeckExtension); }
 
-class FrogGame : public ::testing::Test {
+class FrogGame : public testsupport::GameSceneTest {
  protected:
   void SetUp() override {
-    folder_ = testsupport::MakeTempFolder("frog-game");
-    WorkoutDatabase::Reset();
-    QVRWorkoutSaveLoadManager::SetDataFolder(folder_);
-    world_ = std::make_unique<World>(WorldOptions{3, nullptr, &clock_});
-    input_ = &world_->AddSystem<InputSystem>();
-    render_ = std::make_unique<RenderSystem>(&presenter_);
-    render_->AddLayer(&ui::UISystem::Install(*world_));
-    world_->AddSystem<ShotSystem>().render = render_.get();
+    MakeWorld({.label = "frog-game", .shotPrefix = "frog_", .seed = 3, .frameSeconds = kFrame});
     RegisterKiwiScene(*world_);
-    world_->RegisterScene(scene_names::kMeta, [](World&) {});
-    connections_.push_back(QVR_FXActions::onFXPackRequested.Subscribe([this](const FXRequest& r) {
-      if (r.pack) ++fx_[r.pack->name];
-    }));
     world_->LoadSceneNow(Row().sceneName);
     if (auto* pages = world_->FindAnyObject<common::InstructionScreen>()) pages->Start();  // "Let's go!"
     // The tilt text is written here, not by the face source (no camera in tests).
@@ -84,13 +53,6 @@ class FrogGame : public ::testing::Test {
     ASSERT_NE(game_, nullptr);
     ASSERT_NE(frog_, nullptr);
   }
-  void TearDown() override {
-    connections_.clear();
-    world_.reset();
-    render_.reset();
-    WorkoutDatabase::Reset();
-    fs::remove_all(folder_);
-  }
   void Tilt(const char* text) { frog_->faceRotationX->text = text; }
   void Run(double seconds) { world_->Run(static_cast<int>(std::lround(seconds / kFrame)), kFrame); }
   void Start() {
@@ -99,14 +61,6 @@ class FrogGame : public ::testing::Test {
   }
   /// Scores one point the way play does.
   void Point() { game_->IncrementScore(1); }
-  void Shot(const char* name) {
-    presenter_.Prepare(world_->screen());
-    world_->GetSystem<ShotSystem>()->armed = true;
-    world_->Frame(kFrame);
-    const char* dir = std::getenv("PP_BINARY_DIR");
-    const fs::path out = (dir ? fs::path(dir) : fs::temp_directory_path()) / (std::string("frog_") + name + ".png");
-    EXPECT_TRUE(SaveFramePng(render_->frame(), out)) << out;
-  }
   /// Puts one bubble holding `item` on the tongue's path (the other bubbles away) and
   /// returns it.
   Bubble* BubbleOnThePath(const char* item) {
@@ -127,22 +81,7 @@ class FrogGame : public ::testing::Test {
   const UIManagerMiniGame& ui() const { return *UIManagerMiniGame::Instance(); }
   bool BubbleOpen() const { return ui().lostPostureSpeechBubble->state() == tween::TwoStateAnimation::State::End; }
   WorkoutDataCollector& recorder() { return *world_->FindAnyObject<WorkoutDataCollector>(); }
-  Preferences& prefs() { return world_->preferences(); }
-  std::vector<E_Workout> Saved() {
-    WorkoutDatabase::Reset();
-    WorkoutDataProcessor p(clock_);
-    p.LoadAllWorkoutsFromDB();
-    return p.Workouts;
-  }
 
-  fs::path folder_;
-  ManualWallClock clock_{std::chrono::system_clock::now()};
-  InputSystem* input_ = nullptr;
-  HeadlessPresenter presenter_{HeadlessPresenter::Options{}};
-  std::unique_ptr<RenderSystem> render_;
-  std::unique_ptr<World> world_;
-  std::vector<Connection> connections_;
-  std::map<std::string, int> fx_;
   KiwiGameManager* game_ = nullptr;
   FrogController* frog_ = nullptr;
 };
