@@ -33,27 +33,13 @@
 #include "pp/testsupport/shared_data.h"
 #include "pp/ui/ui_system.h"
 #include "pp/ui/widgets.h"
+#include "scene_shots.h"
 
 namespace pp {
 namespace {
 namespace fs = std::filesystem;
 constexpr double kFrame = 1.0 / 60.0;
 constexpr int kRealOpen = 0;
-
-fs::path Assets() {
-  const char* src = std::getenv("PP_SOURCE_DIR");
-  return src ? fs::path(src) / "assets" : fs::path("assets");
-}
-
-struct ShotSystem final : System {
-  RenderSystem* render = nullptr;
-  bool armed = false;
-  void OnRender(World& world) override {
-    if (!armed) return;
-    armed = false;
-    render->Render(world);
-  }
-};
 
 /// The shell's scenes on fake device nodes: `nodes` under a temporary /dev, each open failing
 /// with `openErrno` (tests run as root, which no file mode refuses), no portal, and a
@@ -76,11 +62,11 @@ struct Shell {
     input = &w->AddSystem<InputSystem>();
     w->AddSystem<ShellInput>();
     w->AddSystem<ShellSettings>().systemLanguage = l10n::SystemLanguage::French;
-    w->AddSystem<l10n::Localization>(Assets() / "l10n").SetLanguage("en");
+    w->AddSystem<l10n::Localization>(shell_tests::AssetsFolder() / "l10n").SetLanguage("en");
     w->AddSystem<PermissionScenes>();
     render = std::make_unique<RenderSystem>(&presenter);
     render->AddLayer(&ui::UISystem::Install(*w));
-    w->AddSystem<ShotSystem>().render = render.get();
+    w->AddSystem<shell_tests::ShotSystem>().render = render.get();
     RegisterShellScenes(*w);
     RegisterPlaceholderScenes(*w);
     // Every processor a scene makes looks at the fake nodes.
@@ -136,13 +122,7 @@ struct Shell {
     if (auto* t = o->GetComponent<ui::Text>()) return t->text;
     return "<no text>";
   }
-  void Shot(const std::string& name) {
-    presenter.Prepare(w->screen());
-    w->GetSystem<ShotSystem>()->armed = true;
-    w->Frame(kFrame);
-    const char* out = std::getenv("PP_BINARY_DIR");
-    EXPECT_TRUE(SaveFramePng(render->frame(), (out ? fs::path(out) : fs::temp_directory_path()) / ("permission_" + name + ".png")));
-  }
+  void Shot(const std::string& name) { shell_tests::TakeShot(*w, presenter, *render, "permission_" + name + ".png", kFrame); }
   Connection conn;
 };
 

@@ -32,32 +32,12 @@
 #include "pp/shell/text_break.h"
 #include "pp/testsupport/shared_data.h"
 #include "pp/workouts/notification_actions.h"
+#include "scene_shots.h"
 
 namespace pp {
 namespace {
 namespace fs = std::filesystem;
 constexpr double kFrame = 1.0 / 60.0;
-
-fs::path Assets() {
-  const char* src = std::getenv("PP_SOURCE_DIR");
-  return src ? fs::path(src) / "assets" : fs::path("assets");
-}
-
-fs::path OutDir() {
-  const char* dir = std::getenv("PP_BINARY_DIR");
-  return dir ? fs::path(dir) : fs::temp_directory_path();
-}
-
-/// Renders only the frames a test asks for.
-struct ShotSystem final : System {
-  RenderSystem* render = nullptr;
-  bool armed = false;
-  void OnRender(World& world) override {
-    if (!armed) return;
-    armed = false;
-    render->Render(world);
-  }
-};
 
 /// The menu with its settings panel open, on a data folder of its own.
 struct Menu {
@@ -77,10 +57,10 @@ struct Menu {
     w->AddSystem<ShellInput>();
     w->AddSystem<audio::AudioSystem>();
     w->AddSystem<ShellSettings>().systemLanguage = l10n::SystemLanguage::French;
-    l10n = &w->AddSystem<l10n::Localization>(Assets() / "l10n");
+    l10n = &w->AddSystem<l10n::Localization>(shell_tests::AssetsFolder() / "l10n");
     l10n->SetLanguage(language);
     render = std::make_unique<RenderSystem>(&presenter);
-    w->AddSystem<ShotSystem>().render = render.get();
+    w->AddSystem<shell_tests::ShotSystem>().render = render.get();
   }
   void Open() {
     RegisterShellScenes(*w);
@@ -108,14 +88,7 @@ struct Menu {
   Object* Obj(std::string_view name) const { return w->FindIncludingInactive(name); }
   template <class T>
   T* Get() const { return w->FindAnyObject<T>(true); }
-  fs::path Shot(const std::string& name) {
-    presenter.Prepare(w->screen());
-    w->GetSystem<ShotSystem>()->armed = true;
-    w->Frame(kFrame);
-    const fs::path out = OutDir() / ("settings_" + name + ".png");
-    EXPECT_TRUE(SaveFramePng(render->frame(), out));
-    return out;
-  }
+  fs::path Shot(const std::string& name) { return shell_tests::TakeShot(*w, presenter, *render, "settings_" + name + ".png", kFrame); }
 };
 
 TEST(SettingsPanel, SwitchesPersistAndShowTheStoredStateOnTheNextVisit) {
