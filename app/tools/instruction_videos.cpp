@@ -23,10 +23,8 @@
 #include "pp/image/image.h"
 #include "pp/input/input.h"
 #include "pp/l10n/localization.h"
-#include "pp/render/frame.h"
-#include "pp/render/render_system.h"
 #include "pp/render/sprite.h"
-#include "pp/ui/ui_system.h"
+#include "pp/video/film.h"
 #include "pp/video/video_encoder.h"
 #include "pp/vision/movement/replay.h"
 #include "pp/vision/synth/synth.h"
@@ -44,17 +42,6 @@ using pp::catalog::WorkoutType;
 constexpr double kFrame = 1.0 / 60.0;
 constexpr int kFramesPerPicture = 5;  // 60 / 12
 constexpr int kPictures = 12 * 5;     // five seconds
-
-/// Renders only when asked (the film takes every fifth frame).
-struct Film final : pp::System {
-  pp::RenderSystem* render = nullptr;
-  bool armed = false;
-  void OnRender(pp::World& world) override {
-    if (!armed) return;
-    armed = false;
-    render->Render(world);
-  }
-};
 
 synth::Options Moves(synth::Exercise e, synth::Side side, int reps, double hold, double rest, uint64_t seed) {
   synth::Options o;
@@ -101,15 +88,12 @@ std::vector<Take> Takes() {
 
 bool Shoot(const Take& take, const fs::path& out, const fs::path& still, std::string* error) {
   pp::ManualWallClock clock{std::chrono::system_clock::now()};
-  pp::HeadlessPresenter presenter{pp::HeadlessPresenter::Options{{}, 1, 540, 960}};
   pp::World world(pp::WorldOptions{25, nullptr, &clock});
   world.screen().width = 540;
   world.screen().height = 960;
   world.AddSystem<pp::InputSystem>();
   world.AddSystem<pp::l10n::Localization>(pp::Assets::Folder() / "l10n").SetLanguage("en");
-  pp::RenderSystem render(&presenter);
-  render.AddLayer(&pp::ui::UISystem::Install(world));
-  world.AddSystem<Film>().render = &render;
+  pp::video::Film film(world, pp::HeadlessPresenter::Options{{}, 1, 540, 960});
   pp::app::RegisterAllScenes(world);
   bool playing = false;
   pp::Connection started = pp::WorkoutActions::onStartGame.Subscribe([&] { playing = true; });
@@ -128,11 +112,7 @@ bool Shoot(const Take& take, const fs::path& out, const fs::path& still, std::st
   auto enc = pp::video::VideoEncoder::Create(out, {270, 480, 12, 120'000, 10}, error);
   if (!enc) return false;
   for (int picture = 0; picture < kPictures; ++picture) {
-    for (int i = 0; i < kFramesPerPicture - 1; ++i) world.Frame(kFrame);
-    presenter.Prepare(world.screen());
-    world.GetSystem<Film>()->armed = true;
-    world.Frame(kFrame);
-    const pp::Image image = render.frame().ToImage();
+    const pp::Image image = film.Next(kFramesPerPicture, kFrame);
     if (picture % 12 == 6 && !still.empty())
       pp::SavePng(image, fs::path(still).replace_extension("." + std::to_string(picture / 12) + ".png"));
     if (!enc->WriteFrame(image, error)) return false;

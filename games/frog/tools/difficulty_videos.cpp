@@ -15,10 +15,8 @@
 #include "pp/games/frog/frog_scene.h"
 #include "pp/input/input.h"
 #include "pp/physics2d/rigidbody2d.h"
-#include "pp/render/frame.h"
-#include "pp/render/render_system.h"
-#include "pp/ui/ui_system.h"
 #include "pp/ui/widgets.h"
+#include "pp/video/film.h"
 #include "pp/video/video_encoder.h"
 
 namespace {
@@ -28,25 +26,11 @@ namespace frog = pp::games::frog;
 constexpr double kFrame = 1.0 / 60.0;
 constexpr int kFramesPerPicture = 5;  // 60 / 12
 
-/// Renders only when asked (the film takes every fifth frame).
-struct Film final : pp::System {
-  pp::RenderSystem* render = nullptr;
-  bool armed = false;
-  void OnRender(pp::World& world) override {
-    if (!armed) return;
-    armed = false;
-    render->Render(world);
-  }
-};
-
 bool MakeClip(const fs::path& out, const char* tilt, const fs::path& still, std::string* error) {
   pp::ManualWallClock clock{std::chrono::system_clock::now()};
-  pp::HeadlessPresenter presenter{pp::HeadlessPresenter::Options{}};
   pp::World world(pp::WorldOptions{25, nullptr, &clock});
   world.AddSystem<pp::InputSystem>();
-  pp::RenderSystem render(&presenter);
-  render.AddLayer(&pp::ui::UISystem::Install(world));
-  world.AddSystem<Film>().render = &render;
+  pp::video::Film film(world);
   frog::FrogScene scene;
   world.RegisterScene("film", [&scene](pp::World& w) { scene = frog::BuildKiwiPond(w); });
   world.LoadSceneNow("film");
@@ -69,11 +53,7 @@ bool MakeClip(const fs::path& out, const char* tilt, const fs::path& still, std:
       target->body->SetVelocity({0, -1});
     }
     if (picture == 16) scene.frog->StartShootFrogTongueWithAnimationAndSound();
-    for (int i = 0; i < kFramesPerPicture - 1; ++i) world.Frame(kFrame);
-    presenter.Prepare(world.screen());
-    world.GetSystem<Film>()->armed = true;
-    world.Frame(kFrame);
-    const pp::Image image = render.frame().ToImage();
+    const pp::Image image = film.Next(kFramesPerPicture, kFrame);
     if (picture == 19 && !still.empty()) pp::SavePng(image, still);
     if (!enc->WriteFrame(image, error)) return false;
   }
